@@ -1,0 +1,29 @@
+# make run   set up, build, generate the content, run the show
+# make test  set up, build, run every test
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test bench clean
+
+all: build
+
+setup:
+	@./tools/setup.sh
+
+configure: setup
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja; fi
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./tools/run-show.sh $(BUILD)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	./tools/run-benchmarks.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

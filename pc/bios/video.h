@@ -1,0 +1,26 @@
+// The BIOS video services (int 10h) and the text cursor / teletype, over the
+// VGA unit. The Bios object owns one and forwards int 10h to it.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class VideoBios {
+ public:
+  explicit VideoBios(Machine& machine);
+  // 00h set mode (03h, 0Dh, 13h; bit 7 keeps memory), 01h cursor shape,
+  // 02h/03h cursor position, 06h/07h scroll, 08h/09h/0Ah characters,
+  // 0Eh teletype, 0Fh get mode, 10h palette (as far as used), 11h font
+  // (as far as used), 1Ah display combination (BL = 08h: VGA colour).
+  void int10(Regs& regs);
+  void teletype(uint8_t ch);
+  uint8_t currentMode() const;
+
+ private:
+  Machine& machine_;
+};
+
+}  // namespace pc

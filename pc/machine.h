@@ -1,0 +1,260 @@
+// The virtual PC as the programs see it: one object that owns every unit
+// (memory, ports, VGA, timer, interrupt controller, keyboard controller,
+// battery clock, BIOS, DOS, PMODE) and the one thread of "CPU" time.
+//
+// Poll points. Every call into the machine that a real program would have
+// made through a port, an interrupt or a bulk video transfer is a poll point:
+// time moves on (by the cost model in the deterministic clock, by the host's
+// monotonic clock in the realtime clock), devices catch up to the new time
+// (scan-out renders the lines the beam has passed, the timer raises IRQ0,
+// the keyboard controller delivers queued bytes) and pending hardware
+// interrupts are delivered by calling the installed handler, nested, exactly
+// where the program was. Single-byte memory accesses (read8/write8) are not
+// poll points: they use the time of the last poll point.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "pc/types.h"
+
+namespace pc {
+
+class Vga;
+class Pit;
+class Pic;
+class KeyboardController;
+class Cmos;
+class Bios;
+class Dos;
+class Pmode;
+class Machine;
+
+// ---------------------------------------------------------------- devices --
+// A unit with its own sense of time. The machine asks every device for its
+// next event (the next moment at which something observable changes: a scan
+// line of interest, a timer interrupt, a queued key) and brings each device up
+// to the current time at every poll point.
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Earliest time > now at which the device has something to do, or kNever.
+  virtual Time nextEvent(Time now) const = 0;
+  // Bring the device's state up to time t (t never decreases).
+  virtual void advanceTo(Time t) = 0;
+};
+
+// ------------------------------------------------------------- host hooks --
+// What the host layer (window, capture) receives. The machine never touches
+// SDL or host files other than through the DOS layer.
+
+struct FrameInfo {
+  uint64_t number = 0;        // display frame number since power-on
+  Time time = 0;              // virtual time at which line 400 was reached
+  std::string_view program;   // innermost running program ("" at the prompt)
+  int width = 0;              // 320 in the graphics modes, 720 in text mode
+  int height = 0;             // 400 scan lines
+  const uint8_t* pixels = nullptr;  // width*height 8-bit DAC indices
+  const uint8_t* dac = nullptr;     // 768 bytes, 6-bit components
+};
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void frame(const FrameInfo& info) = 0;
+};
+
+// Sound output of the machine (the music player writes into it).
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  // Called before the first write and whenever the format changes.
+  virtual void configure(int rate, int channels) = 0;
+  // Interleaved signed 16-bit samples, `frames` sample frames.
+  virtual void write(const int16_t* samples, size_t frames) = 0;
+  // Sample frames written but not yet heard (realtime); 0 for captures.
+  virtual size_t queuedFrames() const { return 0; }
+};
+
+// One JSON object per line; the machine adds "frame", "t_us", "event".
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  virtual void line(const std::string& json) = 0;
+};
+
+using TraceValue = std::variant<int64_t, std::string, bool>;
+using TraceFields = std::vector<std::pair<std::string, TraceValue>>;
+
+// -------------------------------------------------------------- programs --
+// A program registered in the virtual DOS. Its module-level state lives in an
+// object its main creates, so a program started twice starts clean.
+struct Program {
+  Machine& pc;
+  std::string name;  // file name as registered, lower case ("lumenf.004")
+  std::string tail;  // DOS command tail without the leading blank
+  // The tail split at blanks and tabs.
+  std::vector<std::string> args() const;
+};
+
+using ProgramMain = std::function<int(Program&)>;
+
+// Thrown to leave a program early (DOS exit, fatal error); caught by exec.
+struct ProgramExit {
+  uint8_t code = 0;
+  uint8_t type = 0;  // 0 normal, 1 Ctrl-C, 2 critical error, 3 resident
+};
+
+// Thrown when the host asks to stop (window closed, Ctrl-C in the terminal,
+// --frames reached, a headless wait that can never end). Every nested exec
+// lets it pass; app catches it at the top.
+struct HostQuit {
+  int status = 0;
+  std::string message;
+};
+
+// ----------------------------------------------------------------- config --
+enum class ClockMode { Deterministic, Realtime };
+
+struct MachineConfig {
+  ClockMode clock = ClockMode::Deterministic;
+  // Deterministic cost of one poll point.
+  Time pollCost = 1 * kMicrosecond;
+  // Extended memory above 1 MiB (the PMODE high region).
+  uint32_t extendedMemory = 16u << 20;
+  // Cap on the PMODE low region (free conventional memory), 0 = no cap.
+  uint32_t lowMemoryLimit = 0;
+  bool headless = true;
+  bool mousePresent = false;
+  // Deterministic runs start the battery clock here (local time).
+  int startYear = 1995, startMonth = 6, startDay = 24;
+  int startHour = 12, startMinute = 0, startSecond = 0;
+};
+
+// ---------------------------------------------------------------- machine --
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const;
+
+  // Units.
+  Vga& vga();
+  Pit& pit();
+  Pic& pic();
+  KeyboardController& keyboardController();
+  Cmos& cmos();
+  Bios& bios();
+  Dos& dos();
+  Pmode& pmode();
+
+  // ---- time
+  Time now() const;  // virtual time of the last poll point
+  ClockMode clockMode() const;
+  // A poll point: time moves on, devices catch up, interrupts are delivered.
+  void poll();
+  // Wait for the next event of any device (or the host): the deterministic
+  // clock jumps there, the realtime clock sleeps until then. Then polls.
+  void idle();
+  // Let `dt` of CPU time pass (a computation that takes that long). In the
+  // realtime clock this only moves the clock if the host has not already.
+  void spend(Time dt);
+  // Devices registered by units and programs (the music player's tick).
+  void addDevice(Device* device);
+  void removeDevice(Device* device);
+
+  // ---- ports (poll points)
+  uint8_t inb(uint16_t port);
+  void outb(uint16_t port, uint8_t value);
+  uint16_t inw(uint16_t port);              // port, then port + 1
+  void outw(uint16_t port, uint16_t value);  // low byte to port, high to port+1
+  // Units attach port handlers here.
+  using PortRead = std::function<uint8_t(uint16_t port)>;
+  using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+  void mapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
+
+  // ---- memory (linear addresses; A0000h-BFFFFh is the VGA's window)
+  uint8_t read8(uint32_t linear);
+  void write8(uint32_t linear, uint8_t value);
+  uint16_t read16(uint32_t linear);
+  void write16(uint32_t linear, uint16_t value);
+  uint32_t read32(uint32_t linear);
+  void write32(uint32_t linear, uint32_t value);
+  // Bulk transfers (poll points), byte for byte the same result as the
+  // single-byte loops, also for video memory (latches, masks, chain-4).
+  void readBlock(uint32_t linear, void* dest, uint32_t bytes);
+  void writeBlock(uint32_t linear, const void* source, uint32_t bytes);
+  void fillBlock(uint32_t linear, uint8_t value, uint32_t bytes);
+  // Ascending byte-by-byte copy, read then write for each byte (a latch copy
+  // when both are in video memory).
+  void copyBlock(uint32_t destLinear, uint32_t sourceLinear, uint32_t bytes);
+  // A host pointer to RAM (conventional below A0000h, or extended memory
+  // from 100000h). Throws std::out_of_range for video, ROM or out-of-range
+  // addresses: programs keep their buffers in RAM and touch video memory
+  // only through the calls above.
+  uint8_t* ram(uint32_t linear, uint32_t bytes);
+  uint32_t extendedMemoryEnd() const;  // 100000h + extended memory size
+
+  // ---- CPU: interrupts and calls
+  void cli();
+  void sti();
+  bool interruptsEnabled() const;
+  // A callable real-mode address for a C++ routine. Handlers installed in the
+  // interrupt vector table and the far-call routines of the player block are
+  // such entries.
+  using Entry = std::function<void(Regs&)>;
+  FarPtr registerEntry(Entry routine, std::string name);
+  void unregisterEntry(FarPtr entry);
+  FarPtr getVector(uint8_t vector) const;
+  void setVector(uint8_t vector, FarPtr entry);
+  // INT n: calls the routine at the vector (a vector that points at no entry
+  // does nothing). A poll point.
+  void interrupt(uint8_t vector, Regs& regs);
+  // Real-mode far call to an entry.
+  void farCall(FarPtr entry, Regs& regs);
+
+  // ---- programs
+  // The stack of running programs, innermost last (exec pushes and pops).
+  const std::vector<std::string>& programStack() const;
+  void pushProgram(std::string name);
+  void popProgram();
+
+  // ---- host
+  void setFrameSink(FrameSink* sink);
+  FrameSink* frameSink() const;
+  void setSoundSink(SoundSink* sink);
+  SoundSink* soundSink() const;  // never null: a discarding sink by default
+  void setTraceSink(TraceSink* sink);
+  // Appends {"frame":N,"t_us":T,"event":"...",fields...} to the trace.
+  void trace(std::string_view event, const TraceFields& fields = {});
+  // Ask every nested program to unwind at the next poll point.
+  void requestQuit(int status, std::string message = {});
+  bool quitRequested() const;
+  // Frame number of the last frame handed to the frame sink.
+  uint64_t frameNumber() const;
+  // Host input: called at poll points and asked for its next event; it
+  // feeds the keyboard controller. `exhausted` is true when a scripted input
+  // has nothing more to give (a headless wait for a key then ends).
+  class Input : public Device {
+   public:
+    virtual bool exhausted() const = 0;
+  };
+  void setInput(Input* input);
+  Input* input() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc

@@ -1,0 +1,22 @@
+// The 8259 interrupt controller (ports 20h/21h): masks, requests, in-service
+// bits and end-of-interrupt; IRQ 0-7 at vectors 8-15.
+#pragma once
+#include <cstdint>
+#include "pc/machine.h"
+namespace pc {
+class Pic {
+ public:
+  explicit Pic(Machine& machine);
+  uint8_t readPort(uint16_t port);
+  void writePort(uint16_t port, uint8_t value);
+  void raise(int irq);  // edge: sets the request bit
+  // Highest-priority request that is unmasked and not blocked by an
+  // in-service IRQ of higher or equal priority, or -1.
+  int pending() const;
+  void acknowledge(int irq);  // moves the request to in-service
+  uint8_t mask() const;
+ private:
+  Machine& machine_;
+  uint8_t imr_ = 0, irr_ = 0, isr_ = 0;
+};
+}  // namespace pc

@@ -1,0 +1,85 @@
+// Basic types shared by every unit of the virtual PC.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace pc {
+
+// Virtual time in nanoseconds since power-on. Both clocks count in it.
+using Time = int64_t;
+constexpr Time kNanosecond = 1;
+constexpr Time kMicrosecond = 1000;
+constexpr Time kMillisecond = 1000 * kMicrosecond;
+constexpr Time kSecond = 1000 * kMillisecond;
+constexpr Time kNever = std::numeric_limits<Time>::max();
+
+// Dot clock of the 70 Hz modes and the timer input clock.
+constexpr int64_t kDotClockHz = 25175000;
+constexpr int64_t kPitClockHz = 1193182;
+constexpr int kDotsPerLine = 800;
+constexpr int kLinesPerFrame = 449;
+constexpr int64_t kDotsPerFrame = int64_t(kDotsPerLine) * kLinesPerFrame;
+
+// Whole dot-clock periods elapsed at time t, and the time of a dot count,
+// computed exactly in 128 bits so that hours of virtual time never overflow.
+inline int64_t dotsAt(Time t) { return int64_t((__int128)t * kDotClockHz / kSecond); }
+inline Time timeOfDots(int64_t dots) {
+  // First nanosecond at which dotsAt() reaches `dots` (ceil division).
+  return Time(((__int128)dots * kSecond + kDotClockHz - 1) / kDotClockHz);
+}
+inline int64_t pitClocksAt(Time t) { return int64_t((__int128)t * kPitClockHz / kSecond); }
+inline Time timeOfPitClocks(int64_t clocks) {
+  return Time(((__int128)clocks * kSecond + kPitClockHz - 1) / kPitClockHz);
+}
+
+// A real-mode segment:offset pair.
+struct FarPtr {
+  uint16_t seg = 0;
+  uint16_t off = 0;
+  uint32_t linear() const { return uint32_t(seg) * 16u + off; }
+  bool isNull() const { return seg == 0 && off == 0; }
+  friend bool operator==(FarPtr a, FarPtr b) = default;
+};
+
+// Register block of an interrupt or far call (the PMODE "real-mode call
+// structure"). 16-bit callers use the low halves.
+struct Regs {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+  uint16_t ds = 0, es = 0;
+  bool carry = false;  // set by DOS/BIOS services on error
+  // The word a 16-bit caller pushes before a far call whose callee pops it
+  // (the player's 16-bit command routine takes its command so).
+  uint16_t stackWord = 0;
+
+  uint16_t ax() const { return uint16_t(eax); }
+  uint16_t bx() const { return uint16_t(ebx); }
+  uint16_t cx() const { return uint16_t(ecx); }
+  uint16_t dx() const { return uint16_t(edx); }
+  uint16_t si() const { return uint16_t(esi); }
+  uint16_t di() const { return uint16_t(edi); }
+  uint8_t al() const { return uint8_t(eax); }
+  uint8_t ah() const { return uint8_t(eax >> 8); }
+  uint8_t bl() const { return uint8_t(ebx); }
+  uint8_t bh() const { return uint8_t(ebx >> 8); }
+  uint8_t cl() const { return uint8_t(ecx); }
+  uint8_t ch() const { return uint8_t(ecx >> 8); }
+  uint8_t dl() const { return uint8_t(edx); }
+  uint8_t dh() const { return uint8_t(edx >> 8); }
+  void setAx(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
+  void setBx(uint16_t v) { ebx = (ebx & 0xFFFF0000u) | v; }
+  void setCx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
+  void setDx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
+  void setSi(uint16_t v) { esi = (esi & 0xFFFF0000u) | v; }
+  void setDi(uint16_t v) { edi = (edi & 0xFFFF0000u) | v; }
+  void setAl(uint8_t v) { eax = (eax & 0xFFFFFF00u) | v; }
+  void setAh(uint8_t v) { eax = (eax & 0xFFFF00FFu) | (uint32_t(v) << 8); }
+  void setBl(uint8_t v) { ebx = (ebx & 0xFFFFFF00u) | v; }
+  void setBh(uint8_t v) { ebx = (ebx & 0xFFFF00FFu) | (uint32_t(v) << 8); }
+  void setCl(uint8_t v) { ecx = (ecx & 0xFFFFFF00u) | v; }
+  void setCh(uint8_t v) { ecx = (ecx & 0xFFFF00FFu) | (uint32_t(v) << 8); }
+  void setDl(uint8_t v) { edx = (edx & 0xFFFFFF00u) | v; }
+  void setDh(uint8_t v) { edx = (edx & 0xFFFF00FFu) | (uint32_t(v) << 8); }
+};
+
+}  // namespace pc

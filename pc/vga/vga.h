@@ -1,0 +1,56 @@
+// The VGA: four 64 KiB planes with latches, sequencer, graphics controller,
+// CRTC, attribute controller, DAC and input status, scanned out line by line
+// at the 70 Hz frame timing (800 dots x 449 lines at 25.175 MHz; lines 0-399
+// displayed, vertical retrace lines 412-413). Each finished frame (at line
+// 400) goes to the machine's frame sink.
+//
+// Before any change to video memory, a register or the DAC, the lines the
+// beam has passed by the machine's current time are rendered with the old
+// state, so mid-frame changes split the picture where the beam was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+class Vga : public Device {
+ public:
+  explicit Vga(Machine& machine);
+  ~Vga() override;
+
+  // Ports 3B4h/3B5h, 3BAh, 3C0h-3CFh, 3D4h/3D5h, 3DAh.
+  uint8_t readPort(uint16_t port);
+  void writePort(uint16_t port, uint8_t value);
+  // Video memory through the graphics controller's memory map, offset from
+  // A0000h (0 ... 1FFFFh).
+  uint8_t readMem(uint32_t offset);
+  void writeMem(uint32_t offset, uint8_t value);
+  // Bulk forms with the same result as the byte loops.
+  void readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes);
+  void writeMemBlock(uint32_t offset, const uint8_t* source, uint32_t bytes);
+  void fillMemBlock(uint32_t offset, uint8_t value, uint32_t bytes);
+  void copyMemBlock(uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes);
+
+  // BIOS mode set: the mode's standard register values, default palette and
+  // (text mode) font; clears memory unless bit 7 of mode is set.
+  void setMode(uint8_t mode);
+  uint8_t mode() const;  // last BIOS mode set
+  // The 8x16 text font (256 glyphs x 16 rows) loaded into plane 2.
+  static const uint8_t* defaultFont();
+
+  // Direct views for tests and tools (no side effects).
+  uint8_t plane(int p, uint32_t offset) const;
+  void dac(uint8_t* rgb768) const;
+
+  Time nextEvent(Time now) const override;
+  void advanceTo(Time t) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc

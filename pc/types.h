@@ -48,6 +48,7 @@ struct Regs {
   uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
   uint16_t ds = 0, es = 0;
   bool carry = false;  // set by DOS/BIOS services on error
+  bool zero = false;   // zero flag (int 16h 01h: set when no key waits)
   // The word a 16-bit caller pushes before a far call whose callee pops it
   // (the player's 16-bit command routine takes its command so).
   uint16_t stackWord = 0;

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/dos/folders.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -136,6 +137,8 @@ struct MachineConfig {
   // Deterministic runs start the battery clock here (local time).
   int startYear = 1995, startMonth = 6, startDay = 24;
   int startHour = 12, startMinute = 0, startSecond = 0;
+  // Folders of the virtual DOS (the machine constructs its Dos from them).
+  DosFolders folders;
 };
 
 // ---------------------------------------------------------------- machine --

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/folders.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -32,12 +33,6 @@ enum DosError : uint16_t {
   kDosNoMemory = 8,
   kDosBadFormat = 11,
   kDosBadAccess = 12,
-};
-
-struct DosFolders {
-  std::string game;  // installed game folder, never written
-  std::string user;  // per-user overlay of the current directory
-  std::string driveC;
 };
 
 struct ExecResult {

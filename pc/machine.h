@@ -64,6 +64,10 @@ struct FrameInfo {
   int height = 0;             // 400 scan lines
   const uint8_t* pixels = nullptr;  // width*height 8-bit DAC indices
   const uint8_t* dac = nullptr;     // 768 bytes, 6-bit components
+  // When the DAC changed while the frame was being displayed: `height`
+  // pointers, the 768-byte DAC each scan line was shown with (`dac` is then
+  // the one of line 0). Null when one DAC held for the whole frame.
+  const uint8_t* const* lineDac = nullptr;
 };
 
 class FrameSink {

@@ -25,6 +25,7 @@ namespace pc {
 // DOS error codes used here.
 enum DosError : uint16_t {
   kDosOk = 0,
+  kDosInvalidFunction = 1,
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
   kDosTooManyFiles = 4,
@@ -33,6 +34,7 @@ enum DosError : uint16_t {
   kDosNoMemory = 8,
   kDosBadFormat = 11,
   kDosBadAccess = 12,
+  kDosNotSameDevice = 17,
 };
 
 struct ExecResult {
@@ -40,8 +42,12 @@ struct ExecResult {
   uint16_t status = 0;  // status word: type << 8 | exit code (when error 0)
 };
 
-struct DosDate { int year = 1980, month = 1, day = 1, weekday = 2; };
-struct DosTime { int hour = 0, minute = 0, second = 0, hundredths = 0; };
+struct DosDate {
+  int year = 1980, month = 1, day = 1, weekday = 2;
+};
+struct DosTime {
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
 
 class Dos {
  public:
@@ -54,7 +60,7 @@ class Dos {
   // Runs the program nested, returns its status word. Unknown program:
   // error 2. HostQuit passes through.
   ExecResult exec(const std::string& name, const std::string& tail);
-  [[noreturn]] void exit(uint8_t code);          // type 0
+  [[noreturn]] void exit(uint8_t code);                     // type 0
   [[noreturn]] void terminate(uint8_t code, uint8_t type);  // e.g. Ctrl-C: type 1
 
   // ---- files. Handles 0-4 are the standard devices (1 = standard output).
@@ -68,8 +74,8 @@ class Dos {
   int32_t write(int handle, const void* source, uint32_t bytes);
   // origin 0 start, 1 current, 2 end; returns the new position or -error.
   int64_t seek(int handle, int64_t offset, int origin);
-  int close(int handle);                   // 0 or -error
-  int remove(const std::string& name);     // 0 or -error
+  int close(int handle);                                       // 0 or -error
+  int remove(const std::string& name);                         // 0 or -error
   int rename(const std::string& from, const std::string& to);  // 0 or -error
   // The host path a DOS name resolves to for reading (empty when refused or
   // absent), for tools and tests.

@@ -16,7 +16,7 @@ constexpr uint16_t kPlayerReplyBx = 0x4C75;  // "Lu"
 constexpr uint16_t kPlayerReplyCx = 0x6D66;  // "mf"
 
 // Offsets inside the player block.
-constexpr uint32_t kBlockMarks = 0x000;        // u8 x 23, mark k non-zero once passed
+constexpr uint32_t kBlockMarks = 0x000;  // u8 x 23, mark k non-zero once passed
 constexpr int kMarkCount = 23;
 constexpr uint32_t kBlockNoteFlags = 0x100;    // u8 per channel, reader clears
 constexpr uint32_t kBlockChannels = 0x120;     // u8 number of channels

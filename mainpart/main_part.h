@@ -1,0 +1,47 @@
+// The main part's state for one run and the procedures of its sequence:
+// start-up with the opening picture, the twelve slots, the shutdown. Each
+// slot is one procedure so that its effect drops in there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/runtime.h"
+
+namespace mainpart {
+
+struct MainPart {
+  explicit MainPart(pc::Machine& machine) : rt(machine) {}
+  runtime::Runtime rt;
+  // The shared palette buffer effects load into and fade in.
+  std::array<uint8_t, 768> palette{};
+  // Slot 2's load of the shatter picture keeps this mark; the shatter of
+  // slot 3 releases it.
+  runtime::MemoryMark shatterMark{};
+  uint32_t shatterPicture = 0;
+  uint32_t shatterPalette = 0;
+};
+
+// Shown when the part starts outside a show (the screen not in mode 13h):
+// LOGO2.PIX on the page at 48000 with LOGO1.PAL.
+void showOpeningPicture(MainPart& part);
+
+// The slots in order; an empty slot does nothing and the sequence goes on.
+void slot1Melt(MainPart& part);
+void slot2DotsAndShatterLoad(MainPart& part);
+void slot3Shatter(MainPart& part);
+void slot4Landscape(MainPart& part);
+void slot5Cube(MainPart& part);
+void slot6Checkerboards(MainPart& part);
+void slot7Plasma(MainPart& part);
+void slot8RubberFigures(MainPart& part);
+void slot9Planet(MainPart& part);
+void slot10MorphAndWavesSetUp(MainPart& part);
+void slot11WavesRun(MainPart& part);
+void slot12MorphRun(MainPart& part);
+
+// Runs the slots with the stop rules: stopKey is cleared before each slot,
+// and an ESC (stopKey 1) after a slot skips all the rest.
+void runSequence(MainPart& part);
+
+}  // namespace mainpart

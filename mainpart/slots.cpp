@@ -1,0 +1,25 @@
+// The twelve slots. Each effect's entry procedure is called from its slot;
+// a slot whose effect is not there yet does nothing.
+#include "mainpart/main_part.h"
+
+namespace mainpart {
+
+void slot1Melt(MainPart&) {}
+
+// The shatter picture's load and the dots run back to back, with no stop
+// test between them; the load's mark stays taken until the shatter ends.
+void slot2DotsAndShatterLoad(MainPart& part) { part.shatterMark = part.rt.markMemory(); }
+
+void slot3Shatter(MainPart& part) { part.rt.releaseMemory(part.shatterMark); }
+
+void slot4Landscape(MainPart&) {}
+void slot5Cube(MainPart&) {}
+void slot6Checkerboards(MainPart&) {}
+void slot7Plasma(MainPart&) {}
+void slot8RubberFigures(MainPart&) {}
+void slot9Planet(MainPart&) {}
+void slot10MorphAndWavesSetUp(MainPart&) {}
+void slot11WavesRun(MainPart&) {}
+void slot12MorphRun(MainPart&) {}
+
+}  // namespace mainpart

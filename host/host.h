@@ -15,22 +15,23 @@ namespace host {
 // Which frames become PNG files.
 struct PngSelection {
   enum class Kind { None, All, Every, List } kind = Kind::None;
-  uint64_t every = 0;              // Kind::Every
-  std::set<uint64_t> frames;       // Kind::List
+  uint64_t every = 0;         // Kind::Every
+  std::set<uint64_t> frames;  // Kind::List
   // Parses "all", "every:N" or "N,M,...". False on a malformed value.
   static bool parse(const std::string& text, PngSelection& out, std::string& error);
   bool wants(uint64_t frame) const;
 };
 
 struct HostOptions {
-  bool headless = true;            // no window, no audio device
-  std::string recordDir;           // frames.tsv, PNG frames, audio.wav
-  PngSelection png;                // PNG frames inside recordDir
-  std::string videoFile;           // encoded with ffmpeg (frames + audio)
-  std::string keyScript;           // comma-separated key items
-  std::string traceFile;           // JSON lines
-  uint64_t maxFrames = 0;          // 0 = no limit; else quit (status 0) after N frames
-  bool progress = true;            // headless: one progress line on stderr
+  bool headless = true;        // no window, no audio device
+  std::string recordDir;       // frames.tsv, PNG frames, audio.wav
+  PngSelection png;            // PNG frames inside recordDir
+  std::string videoFile;       // encoded with ffmpeg (frames + audio)
+  std::string keyScript;       // comma-separated key items
+  std::string traceFile;       // JSON lines
+  uint64_t maxFrames = 0;      // 0 = no limit; else quit (status 0) after N frames
+  bool progress = true;        // headless: one progress line on stderr
+  bool smoothScaling = false;  // window: linear filtering instead of whole multiples
 };
 
 class Host {

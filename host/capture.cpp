@@ -1,0 +1,141 @@
+#include "host/capture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/fnv_hash.h"
+#include "host/indexed_png.h"
+
+namespace host {
+
+std::string frameLogLine(const pc::FrameInfo& info) {
+  uint64_t pixels = 0, dac = 0;
+  if (info.pixels && info.width > 0 && info.height > 0) {
+    pixels = fnv1a64(info.pixels, size_t(info.width) * size_t(info.height));
+  } else {
+    pixels = kFnvOffset;
+  }
+  dac = info.dac ? fnv1a64(info.dac, 768) : kFnvOffset;
+  std::string program = info.program.empty() ? std::string("-") : std::string(info.program);
+  return std::to_string(info.number) + "\t" + std::to_string(info.time / pc::kMicrosecond) + "\t" +
+         program + "\t" + hex64(pixels) + "\t" + hex64(dac);
+}
+
+std::string framePngName(uint64_t frame) {
+  char name[40];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+  return name;
+}
+
+FrameCapture::~FrameCapture() {
+  std::string ignored;
+  close(ignored);
+}
+
+bool FrameCapture::open(const std::string& dir, const PngSelection& png, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    error = dir + ": cannot create the record folder" + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  dir_ = dir;
+  png_ = png;
+  std::string path = (std::filesystem::path(dir) / "frames.tsv").string();
+  log_ = std::fopen(path.c_str(), "wb");
+  if (!log_) {
+    error = path + ": cannot create: " + std::strerror(errno);
+    return false;
+  }
+  std::fprintf(log_, "%s\n", kFrameLogHeader);
+  std::fflush(log_);
+  return true;
+}
+
+void FrameCapture::fail(const std::string& message) {
+  if (!firstError_.empty()) return;
+  firstError_ = message;
+  std::fprintf(stderr, "lumenf: %s\n", message.c_str());
+}
+
+void FrameCapture::frame(const pc::FrameInfo& info) {
+  if (log_) {
+    std::string line = frameLogLine(info) + "\n";
+    // One line at a time, so a run that is cut short leaves a readable log.
+    if (std::fwrite(line.data(), 1, line.size(), log_) != line.size() || std::fflush(log_) != 0) {
+      fail(dir_ + "/frames.tsv: write failed: " + std::strerror(errno));
+    }
+  }
+  if (png_.wants(info.number) && info.pixels && info.dac) {
+    std::string path = (std::filesystem::path(dir_) / framePngName(info.number)).string();
+    std::string error;
+    if (!writeIndexedPng(path, {info.width, info.height, info.pixels, info.dac}, error)) {
+      fail(error);
+    }
+  }
+}
+
+bool FrameCapture::close(std::string& error) {
+  if (log_) {
+    if (std::fclose(log_) != 0) fail(dir_ + "/frames.tsv: " + std::strerror(errno));
+    log_ = nullptr;
+  }
+  if (!firstError_.empty()) {
+    error = firstError_;
+    return false;
+  }
+  return true;
+}
+
+void AudioCapture::configure(int rate, int channels) {
+  if (closed_) return;
+  if (!wav_.isOpen()) {
+    std::string error;
+    if (!wav_.open(path_, rate, channels, error)) {
+      if (firstError_.empty()) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+      firstError_ = error;
+      closed_ = true;
+      return;
+    }
+  }
+  converter_.setFormats(rate, channels, wav_.rate(), wav_.channels());
+}
+
+void AudioCapture::write(const int16_t* samples, size_t frames) {
+  if (!wav_.isOpen()) return;
+  std::string error;
+  bool ok = true;
+  if (converter_.passThrough()) {
+    ok = wav_.write(samples, frames, error);
+  } else {
+    buffer_.clear();
+    converter_.convert(samples, frames, buffer_);
+    ok = wav_.write(buffer_.data(), buffer_.size() / size_t(wav_.channels()), error);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+    firstError_ = error;
+    std::string ignored;
+    wav_.close(ignored);
+    closed_ = true;
+  }
+}
+
+bool AudioCapture::close(std::string& error) {
+  if (!closed_ && !wav_.isOpen()) {
+    // No sound at all: still a valid, empty file.
+    std::string openError;
+    if (!wav_.open(path_, 44100, 2, openError) && firstError_.empty()) firstError_ = openError;
+  }
+  std::string closeError;
+  if (!wav_.close(closeError) && firstError_.empty()) firstError_ = closeError;
+  closed_ = true;
+  if (!firstError_.empty()) {
+    error = firstError_;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

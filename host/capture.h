@@ -1,0 +1,65 @@
+// Headless capture into the record folder: the frame log frames.tsv (one
+// line a frame: number, virtual time in µs, innermost program or "-", FNV-1a
+// hashes of the 8-bit scan-out and of the DAC), the PNG frames asked for and
+// the sound.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/sound_converter.h"
+#include "host/wav_writer.h"
+#include "pc/machine.h"
+
+namespace host {
+
+constexpr const char* kFrameLogHeader = "frame\tt_us\tprogram\tpixels_fnv1a\tdac_fnv1a";
+
+// The frame log line of one frame (without newline).
+std::string frameLogLine(const pc::FrameInfo& info);
+// "frame-000042.png"
+std::string framePngName(uint64_t frame);
+
+class FrameCapture : public pc::FrameSink {
+ public:
+  ~FrameCapture() override;
+  // Creates `dir` (and its parents) and frames.tsv in it.
+  bool open(const std::string& dir, const PngSelection& png, std::string& error);
+  void frame(const pc::FrameInfo& info) override;
+  // Flushes and closes; the first write error of the run, if any, is
+  // returned in `error`.
+  bool close(std::string& error);
+
+ private:
+  void fail(const std::string& message);
+  std::string dir_;
+  PngSelection png_;
+  std::FILE* log_ = nullptr;
+  std::string firstError_;
+};
+
+// The machine's sound as one WAV file in the format of the first
+// `configure`. A later change of format is converted into the file's
+// format, so the file stays one unbroken timeline of the run. A run that
+// never made a sound gets an empty 44.1 kHz stereo file.
+class AudioCapture : public pc::SoundSink {
+ public:
+  explicit AudioCapture(std::string path) : path_(std::move(path)) {}
+  void configure(int rate, int channels) override;
+  void write(const int16_t* samples, size_t frames) override;
+  bool close(std::string& error);
+  const std::string& path() const { return path_; }
+  bool started() const { return wav_.isOpen() || closed_; }
+
+ private:
+  std::string path_;
+  WavWriter wav_;
+  SoundConverter converter_;
+  std::vector<int16_t> buffer_;
+  bool closed_ = false;
+  std::string firstError_;
+};
+
+}  // namespace host

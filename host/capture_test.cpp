@@ -1,0 +1,277 @@
+#include "host/capture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "host/fnv_hash.h"
+#include "host/indexed_png.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
+         uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+}
+uint16_t le16(const std::string& s, size_t at) {
+  return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+}
+
+// A frame whose pixels and palette differ per frame number.
+struct TestFrame {
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> dac;
+  pc::FrameInfo info;
+  TestFrame(uint64_t number, int width, const char* program)
+      : pixels(size_t(width) * 400), dac(768) {
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = uint8_t(i % size_t(width) + i / size_t(width) * 3 + number);
+    }
+    for (size_t i = 0; i < dac.size(); ++i) dac[i] = uint8_t((i + number) & 63);
+    info.number = number;
+    info.time = pc::Time(number) * 14268 * pc::kMicrosecond + 123;
+    info.program = program;
+    info.width = width;
+    info.height = 400;
+    info.pixels = pixels.data();
+    info.dac = dac.data();
+  }
+};
+
+struct TempDir : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("lumenf-host-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST(FnvHash, KnownVectors) {
+  EXPECT_EQ(hex64(fnv1a64(nullptr, 0)), "cbf29ce484222325");
+  const uint8_t a[] = {'a'};
+  EXPECT_EQ(hex64(fnv1a64(a, 1)), "af63dc4c8601ec8c");
+  const uint8_t foobar[] = {'f', 'o', 'o', 'b', 'a', 'r'};
+  EXPECT_EQ(hex64(fnv1a64(foobar, 6)), "85944171f73967e8");
+}
+
+TEST(FrameLog, LineHoldsNumberTimeProgramAndHashes) {
+  TestFrame f(7, 320, "");
+  std::string line = frameLogLine(f.info);
+  std::string pixels = hex64(fnv1a64(f.pixels.data(), f.pixels.size()));
+  std::string dac = hex64(fnv1a64(f.dac.data(), 768));
+  // 7 frames of 14268 µs plus 123 ns: whole microseconds.
+  EXPECT_EQ(line, "7\t99876\t-\t" + pixels + "\t" + dac);
+  TestFrame g(7, 320, "lumenf.004");
+  EXPECT_EQ(frameLogLine(g.info), "7\t99876\tlumenf.004\t" + pixels + "\t" + dac);
+  g.pixels[320 * 399 + 319] ^= 1;  // the very last dot
+  EXPECT_NE(frameLogLine(g.info), frameLogLine(f.info));
+}
+
+TEST(FrameLog, PngNamesHaveSixDigits) {
+  EXPECT_EQ(framePngName(0), "frame-000000.png");
+  EXPECT_EQ(framePngName(42), "frame-000042.png");
+  EXPECT_EQ(framePngName(1234567), "frame-1234567.png");
+}
+
+struct DecodedPng {
+  int width = 0, height = 0, colorType = -1, bitDepth = 0;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> pixels;
+};
+
+bool decodePng(const fs::path& path, DecodedPng& out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  out.width = int(png_get_image_width(png, info));
+  out.height = int(png_get_image_height(png, info));
+  out.colorType = png_get_color_type(png, info);
+  out.bitDepth = png_get_bit_depth(png, info);
+  png_colorp pal = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &pal, &count)) out.palette.assign(pal, pal + count);
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int y = 0; y < out.height; ++y)
+    png_read_row(png, &out.pixels[size_t(y) * size_t(out.width)], nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
+TEST(IndexedPng, DacComponentsWidenToEightBits) {
+  const std::pair<uint8_t, uint8_t> cases[] = {{0, 0},    {1, 4},    {15, 60}, {16, 65},
+                                               {32, 130}, {62, 251}, {63, 255}};
+  for (auto [six, eight] : cases) EXPECT_EQ(dacTo8(six), eight) << int(six);
+}
+
+using FrameCaptureTest = TempDir;
+
+TEST_F(FrameCaptureTest, WritesTheLogAndTheChosenFramesAsIndexedPngs) {
+  PngSelection png;
+  std::string error;
+  ASSERT_TRUE(PngSelection::parse("2,3", png, error));
+  FrameCapture capture;
+  ASSERT_TRUE(capture.open(dir.string(), png, error)) << error;
+  TestFrame f1(1, 320, "lumenf.003"), f2(2, 320, "lumenf.003"), f3(3, 720, "lumenf.001");
+  capture.frame(f1.info);
+  capture.frame(f2.info);
+  capture.frame(f3.info);
+  ASSERT_TRUE(capture.close(error)) << error;
+
+  EXPECT_EQ(readFile(dir / "frames.tsv"), std::string(kFrameLogHeader) + "\n" +
+                                              frameLogLine(f1.info) + "\n" + frameLogLine(f2.info) +
+                                              "\n" + frameLogLine(f3.info) + "\n");
+  EXPECT_FALSE(fs::exists(dir / "frame-000001.png"));
+  for (TestFrame* f : {&f2, &f3}) {
+    SCOPED_TRACE(f->info.number);
+    DecodedPng d;
+    ASSERT_TRUE(decodePng(dir / framePngName(f->info.number), d));
+    EXPECT_EQ(d.colorType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(d.bitDepth, 8);
+    EXPECT_EQ(d.width, f->info.width);
+    EXPECT_EQ(d.height, 400);
+    ASSERT_EQ(d.palette.size(), 256u);
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_EQ(d.palette[size_t(i)].red, dacTo8(f->dac[size_t(i) * 3]));
+      EXPECT_EQ(d.palette[size_t(i)].green, dacTo8(f->dac[size_t(i) * 3 + 1]));
+      EXPECT_EQ(d.palette[size_t(i)].blue, dacTo8(f->dac[size_t(i) * 3 + 2]));
+    }
+    EXPECT_EQ(d.pixels, f->pixels);
+  }
+}
+
+TEST_F(FrameCaptureTest, UnwritableFolderIsNamed) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  FrameCapture capture;
+  std::string error;
+  EXPECT_FALSE(capture.open((dir / "file" / "rec").string(), {}, error));
+  EXPECT_NE(error.find((dir / "file" / "rec").string()), std::string::npos) << error;
+}
+
+using AudioCaptureTest = TempDir;
+
+TEST_F(AudioCaptureTest, HeaderIsFixedUpAtClose) {
+  fs::create_directories(dir);
+  AudioCapture audio((dir / "audio.wav").string());
+  audio.configure(22050, 2);
+  std::vector<int16_t> samples;
+  for (int i = 0; i < 1000; ++i) {
+    samples.push_back(int16_t(i * 7 - 3000));
+    samples.push_back(int16_t(-i * 5));
+  }
+  audio.write(samples.data(), 500);
+  audio.write(samples.data() + 1000, 500);
+  std::string error;
+  ASSERT_TRUE(audio.close(error)) << error;
+  EXPECT_TRUE(audio.close(error)) << "closing twice is harmless";
+  std::string wav = readFile(dir / "audio.wav");
+  ASSERT_EQ(wav.size(), 44u + 4000u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(le32(wav, 4), 36u + 4000u);
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le32(wav, 16), 16u);
+  EXPECT_EQ(le16(wav, 20), 1u);  // PCM
+  EXPECT_EQ(le16(wav, 22), 2u);
+  EXPECT_EQ(le32(wav, 24), 22050u);
+  EXPECT_EQ(le32(wav, 28), 22050u * 4);
+  EXPECT_EQ(le16(wav, 32), 4u);
+  EXPECT_EQ(le16(wav, 34), 16u);
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(le32(wav, 40), 4000u);
+  for (size_t i = 0; i < samples.size(); ++i)
+    ASSERT_EQ(int16_t(le16(wav, 44 + i * 2)), samples[i]) << i;
+}
+
+TEST_F(AudioCaptureTest, FormatChangeIsConvertedIntoTheFirstFormat) {
+  fs::create_directories(dir);
+  AudioCapture audio((dir / "audio.wav").string());
+  audio.configure(44100, 2);
+  const int16_t stereo[] = {100, -100, 200, -200};
+  audio.write(stereo, 2);
+  audio.configure(22050, 1);  // half the rate, mono
+  const int16_t mono[] = {1000, 2000, 3000};
+  audio.write(mono, 2);
+  audio.write(mono + 2, 1);
+  std::string error;
+  ASSERT_TRUE(audio.close(error)) << error;
+  std::string wav = readFile(dir / "audio.wav");
+  EXPECT_EQ(le16(wav, 22), 2u);
+  EXPECT_EQ(le32(wav, 24), 44100u);
+  std::vector<int16_t> got;
+  for (size_t at = 44; at + 1 < wav.size(); at += 2) got.push_back(int16_t(le16(wav, at)));
+  // Two stereo frames as they were, then the mono part doubled in rate and
+  // duplicated to both channels, linearly interpolated (one input frame
+  // behind: 3000 would come with the next write).
+  const std::vector<int16_t> want = {100,  -100, 200,  -200, 1000, 1000,
+                                     1500, 1500, 2000, 2000, 2500, 2500};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(AudioCaptureTest, SilentRunGivesAnEmptyValidFile) {
+  fs::create_directories(dir);
+  AudioCapture audio((dir / "audio.wav").string());
+  std::string error;
+  ASSERT_TRUE(audio.close(error)) << error;
+  std::string wav = readFile(dir / "audio.wav");
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(le32(wav, 4), 36u);
+  EXPECT_EQ(le32(wav, 40), 0u);
+}
+
+TEST_F(FrameCaptureTest, SameInputGivesSameBytes) {
+  PngSelection all;
+  all.kind = PngSelection::Kind::All;
+  auto run = [&](const fs::path& out) {
+    std::string error;
+    FrameCapture capture;
+    ASSERT_TRUE(capture.open(out.string(), all, error)) << error;
+    AudioCapture audio((out / "audio.wav").string());
+    audio.configure(48000, 2);
+    for (uint64_t n = 0; n < 4; ++n) {
+      TestFrame f(n, n == 2 ? 720 : 320, "lumenf.004");
+      capture.frame(f.info);
+      std::vector<int16_t> s(960);
+      for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(i * n);
+      audio.write(s.data(), 480);
+    }
+    ASSERT_TRUE(capture.close(error)) << error;
+    ASSERT_TRUE(audio.close(error)) << error;
+  };
+  run(dir / "a");
+  run(dir / "b");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "a")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    EXPECT_EQ(readFile(entry.path()), readFile(dir / "b" / entry.path().filename()));
+  }
+  EXPECT_EQ(files, 6);  // frames.tsv, audio.wav, four PNGs
+}
+
+}  // namespace
+}  // namespace host

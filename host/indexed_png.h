@@ -1,0 +1,30 @@
+// The 8-bit scan-out as an indexed PNG (colour type 3): one pixel per dot
+// and scan line, the palette the DAC's 6-bit components widened to 8 bits.
+// Nothing time-dependent is written, so equal frames give equal files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// 6-bit DAC component to 8 bits: 0 -> 0, 63 -> 255, evenly in between.
+inline uint8_t dacTo8(uint8_t v) {
+  v &= 0x3F;
+  return uint8_t((v << 2) | (v >> 4));
+}
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  const uint8_t* pixels = nullptr;  // width*height indices
+  const uint8_t* dac = nullptr;     // 768 bytes, 6-bit components
+};
+
+// Encodes into `out`. False with a message on failure.
+bool encodeIndexedPng(const IndexedImage& image, std::vector<uint8_t>& out, std::string& error);
+// Writes `path` (replacing it). False with a message naming the file.
+bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+
+}  // namespace host

@@ -44,6 +44,14 @@ class Vga : public Device {
   // Direct views for tests and tools (no side effects).
   uint8_t plane(int p, uint32_t offset) const;
   void dac(uint8_t* rgb768) const;
+  uint32_t latches() const;  // byte p = latch of plane p
+  // Frames whose line 400 the beam has reached since power-on.
+  uint64_t framesCompleted() const;
+  // Register file views (index registers as the ports address them).
+  uint8_t sequencerRegister(uint8_t index) const;
+  uint8_t graphicsRegister(uint8_t index) const;
+  uint8_t crtcRegister(uint8_t index) const;
+  uint8_t attributeRegister(uint8_t index) const;
 
   Time nextEvent(Time now) const override;
   void advanceTo(Time t) override;

@@ -1,0 +1,253 @@
+// Scan-out. A frame n begins at dot n * 359200; the beam enters line L at
+// dot n * 359200 + L * 800. A line is drawn with the state in effect when
+// the beam enters it, so a change made while the beam is inside line L shows
+// from line L + 1. At line 0 the CRTC latches the start address and preset
+// row scan; at line 400 the finished frame goes to the frame sink.
+//   Addressing: the CRTC's character counter runs from the start address,
+//   one step a character clock; the memory address is the counter shifted
+//   left by 2 (doubleword mode, CRTC 14h bit 6; bits 13-12 rotate in), by 1
+//   (word mode, CRTC 17h bit 6 clear; bit 13 or 15 rotates into bit 0) or
+//   taken as is (byte mode). After the last scan line of a character row
+//   (maximum scan line; each line twice under double scan) the row start
+//   moves on by offset * 2. After line `line compare` the counter restarts
+//   at 0 with row scan 0 (the split screen).
+//   A character clock gives 4 dots in the 8-bit mode (one byte per plane),
+//   8 dots in the 16-colour mode (a bit of each plane) and one text cell
+//   (plane 0 character, plane 1 attribute, plane 2 glyph row) in text mode.
+#include "pc/vga/scanout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc::vgahw {
+
+namespace {
+
+// bit (7 - k) of a plane byte to byte k of a 64-bit word, for the planar
+// 16-colour mode
+struct PlaneSpread {
+  uint64_t v[256];
+  constexpr PlaneSpread() : v() {
+    for (unsigned b = 0; b < 256; ++b) {
+      uint64_t w = 0;
+      for (unsigned k = 0; k < 8; ++k)
+        if (b & (0x80u >> k)) w |= uint64_t(1) << (8 * k);
+      v[b] = w;
+    }
+  }
+};
+constexpr PlaneSpread kSpread;
+
+constexpr unsigned kFontMapOffset[8] = {0x0000, 0x4000, 0x8000, 0xC000,
+                                        0x2000, 0x6000, 0xA000, 0xE000};
+
+}  // namespace
+
+uint8_t Scanout::inputStatus(Time t) {
+  int64_t inFrame = dotsAt(t) % kDotsPerFrame;
+  int line = int(inFrame / kDotsPerLine);
+  int dot = int(inFrame % kDotsPerLine);
+  uint8_t v = 0;
+  if (line >= kDisplayLines || dot >= kActiveDots) v |= 0x01;
+  if (line >= kRetraceFirstLine && line <= kRetraceLastLine) v |= 0x08;
+  return v;
+}
+
+Time Scanout::nextEvent(Time now) {
+  int64_t d = dotsAt(now);
+  int64_t frameStart = d - d % kDotsPerFrame;
+  int64_t inFrame = d - frameStart;
+  int line = int(inFrame / kDotsPerLine);
+  int dot = int(inFrame % kDotsPerLine);
+  int64_t next;
+  if (line < kDisplayLines)
+    next = int64_t(line) * kDotsPerLine + (dot < kActiveDots ? kActiveDots : kDotsPerLine);
+  else if (line < kRetraceFirstLine)
+    next = int64_t(kRetraceFirstLine) * kDotsPerLine;
+  else if (line <= kRetraceLastLine)
+    next = int64_t(kRetraceLastLine + 1) * kDotsPerLine;
+  else
+    next = kDotsPerFrame;
+  return timeOfDots(frameStart + next);
+}
+
+void Scanout::catchUp(Time t, Machine& machine) {
+  const int64_t d = dotsAt(t);
+  while (nextLineDot_ <= d) {
+    const int line = line_;
+    if (line == 0) beginFrame();
+    if (line < kDisplayLines) {
+      renderLine(line);
+      advanceRow(line);
+    } else if (line == kDisplayLines) {
+      deliver(machine);
+    }
+    if (++line_ == kLinesPerFrame) {
+      line_ = 0;
+      ++frame_;
+    }
+    nextLineDot_ += kDotsPerLine;
+  }
+  nextLineTime_ = timeOfDots(nextLineDot_);
+}
+
+void Scanout::beginFrame() {
+  rowStart_ = crtcStartAddress(s_);
+  rowScan_ = s_.crtc[8] & 0x1F;
+  secondScan_ = false;
+  const bool text = !(s_.attr[0x10] & 0x01);
+  width_ = text ? ((s_.seq[1] & 0x01) ? 640 : 720) : 320;
+  if (dacs_.empty()) dacs_.resize(1);
+  dacs_[0] = s_.dac;
+  dacsUsed_ = 1;
+  dacSerialSeen_ = s_.dacSerial;
+}
+
+void Scanout::advanceRow(int line) {
+  if (line == crtcLineCompare(s_)) {
+    rowStart_ = 0;
+    rowScan_ = 0;
+    secondScan_ = false;
+    return;
+  }
+  if ((s_.crtc[9] & 0x80) && !secondScan_) {
+    secondScan_ = true;
+    return;
+  }
+  secondScan_ = false;
+  if (rowScan_ >= unsigned(s_.crtc[9] & 0x1F)) {
+    rowScan_ = 0;
+    rowStart_ = (rowStart_ + s_.crtc[0x13] * 2u) & 0xFFFF;
+  } else {
+    ++rowScan_;
+  }
+}
+
+uint32_t Scanout::memoryAddress(uint32_t counter) const {
+  counter &= 0xFFFF;
+  uint32_t a;
+  if (s_.crtc[0x14] & 0x40)
+    a = counter << 2 | ((counter >> 14) & 3);
+  else if (!(s_.crtc[0x17] & 0x40))
+    a = counter << 1 | ((s_.crtc[0x17] & 0x20) ? counter >> 15 : (counter >> 13) & 1);
+  else
+    a = counter;
+  if (!(s_.crtc[0x17] & 0x01)) a = (a & ~0x2000u) | (rowScan_ & 1) << 13;
+  if (!(s_.crtc[0x17] & 0x02)) a = (a & ~0x4000u) | (rowScan_ & 2) << 13;
+  return a & 0xFFFF;
+}
+
+void Scanout::renderLine(int line) {
+  if (s_.dacSerial != dacSerialSeen_) {
+    dacSerialSeen_ = s_.dacSerial;
+    if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
+    dacs_[dacsUsed_++] = s_.dac;
+  }
+  lineDac_[line] = uint16_t(dacsUsed_ - 1);
+
+  uint8_t* out = &pixels_[size_t(line) * width_];
+  const bool blanked =
+      !(s_.attrIndex & 0x20) || (s_.seq[1] & 0x20) || line > crtcVerticalDisplayEnd(s_);
+  if (blanked) {
+    std::memset(out, s_.overscan, width_);
+  } else if (!(s_.attr[0x10] & 0x01)) {
+    renderText(out);
+  } else if (s_.attr[0x10] & 0x40) {
+    render256(out);
+  } else {
+    render16(out);
+  }
+}
+
+void Scanout::render256(uint8_t* out) {
+  const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 4);
+  const uint32_t* vram = s_.vram.data();
+  const uint8_t* colour = s_.colour256;
+  for (unsigned i = 0; i < chars; ++i) {
+    uint32_t w = vram[memoryAddress(rowStart_ + i)];
+    out[0] = colour[w & 0xFF];
+    out[1] = colour[(w >> 8) & 0xFF];
+    out[2] = colour[(w >> 16) & 0xFF];
+    out[3] = colour[w >> 24];
+    out += 4;
+  }
+  std::memset(out, s_.overscan, width_ - chars * 4);
+}
+
+void Scanout::render16(uint8_t* out) {
+  const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 8);
+  const uint32_t* vram = s_.vram.data();
+  const uint8_t* colour = s_.colour16;
+  for (unsigned i = 0; i < chars; ++i) {
+    uint32_t w = vram[memoryAddress(rowStart_ + i)];
+    uint64_t nibbles = kSpread.v[w & 0xFF] | kSpread.v[(w >> 8) & 0xFF] << 1 |
+                       kSpread.v[(w >> 16) & 0xFF] << 2 | kSpread.v[w >> 24] << 3;
+    for (int k = 0; k < 8; ++k) out[k] = colour[(nibbles >> (8 * k)) & 0x0F];
+    out += 8;
+  }
+  std::memset(out, s_.overscan, width_ - chars * 8);
+}
+
+void Scanout::renderText(uint8_t* out) {
+  const unsigned cellWidth = (s_.seq[1] & 0x01) ? 8 : 9;
+  const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / cellWidth);
+  const uint32_t* vram = s_.vram.data();
+  const uint8_t* colour = s_.colour16;
+  const unsigned row = rowScan_ & 0x1F;
+  const uint8_t mode = s_.attr[0x10];
+  const bool blink = mode & 0x08;
+  const bool lineGraphics = mode & 0x04;
+  // Blinking characters: 16 frames shown, 16 hidden; the cursor twice as fast.
+  const bool blinkHidden = (frame_ >> 4) & 1;
+  const bool cursorShown = !((frame_ >> 3) & 1) && !(s_.crtc[0x0A] & 0x20) &&
+                           row >= unsigned(s_.crtc[0x0A] & 0x1F) &&
+                           row <= unsigned(s_.crtc[0x0B] & 0x1F);
+  const uint32_t cursor = crtcCursorAddress(s_);
+  const bool underlineRow = row == unsigned(s_.crtc[0x14] & 0x1F);
+  const uint8_t mapSelect = s_.seq[3];
+  const unsigned mapA = kFontMapOffset[((mapSelect >> 3) & 4) | ((mapSelect >> 2) & 3)];
+  const unsigned mapB = kFontMapOffset[((mapSelect >> 2) & 4) | (mapSelect & 3)];
+  for (unsigned i = 0; i < chars; ++i) {
+    const uint32_t counter = (rowStart_ + i) & 0xFFFF;
+    const uint32_t w = vram[memoryAddress(counter)];
+    const unsigned ch = w & 0xFF;
+    const unsigned at = (w >> 8) & 0xFF;
+    const unsigned font = (at & 0x08) ? mapA : mapB;
+    unsigned bits = (vram[(font + ch * 32 + row) & 0xFFFF] >> 16) & 0xFF;
+    uint8_t fg = colour[at & 0x0F];
+    uint8_t bg = colour[blink ? (at >> 4) & 7 : at >> 4];
+    // The ninth dot repeats the eighth for the box-drawing range C0h-DFh
+    // when line graphics are on; underline and cursor span the whole cell.
+    bool ninth = lineGraphics && ch >= 0xC0 && ch <= 0xDF && (bits & 1);
+    if (underlineRow && (at & 0x77) == 0x01) bits = 0xFF, ninth = true;
+    if (blink && (at & 0x80) && blinkHidden) bits = 0, ninth = false;
+    if (cursorShown && counter == cursor) bits = 0xFF, ninth = true;
+    for (int k = 0; k < 8; ++k) out[k] = (bits & (0x80u >> k)) ? fg : bg;
+    if (cellWidth == 9) out[8] = ninth ? fg : bg;
+    out += cellWidth;
+  }
+  std::memset(out, s_.overscan, width_ - chars * cellWidth);
+}
+
+void Scanout::deliver(Machine& machine) {
+  ++framesDone_;
+  FrameSink* sink = machine.frameSink();
+  if (!sink) return;
+  FrameInfo info;
+  info.number = uint64_t(frame_);
+  info.time = timeOfDots(frame_ * kDotsPerFrame + int64_t(kDisplayLines) * kDotsPerLine);
+  const auto& stack = machine.programStack();
+  info.program = stack.empty() ? std::string_view() : std::string_view(stack.back());
+  info.width = width_;
+  info.height = kDisplayLines;
+  info.pixels = pixels_.data();
+  info.dac = dacs_[0].data();
+  if (dacsUsed_ > 1) {
+    lineDacPointers_.resize(kDisplayLines);
+    for (int l = 0; l < kDisplayLines; ++l) lineDacPointers_[l] = dacs_[lineDac_[l]].data();
+    info.lineDac = lineDacPointers_.data();
+  }
+  sink->frame(info);
+}
+
+}  // namespace pc::vgahw

@@ -1,0 +1,76 @@
+// Scan-out: the beam's position in the 70 Hz frame (449 lines of 800 dots,
+// lines 0-399 displayed, vertical retrace on lines 412-413) and the picture
+// it draws, one scan line at a time, from video memory through the CRTC's
+// addressing and the attribute controller's colour path.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/vga/vga_state.h"
+
+namespace pc::vgahw {
+
+constexpr int kDisplayLines = 400;
+constexpr int kRetraceFirstLine = 412;
+constexpr int kRetraceLastLine = 413;
+constexpr int kActiveDots = 640;
+constexpr int kMaxWidth = 720;
+
+class Scanout {
+ public:
+  explicit Scanout(VgaState& state) : s_(state) {}
+
+  // Time at which the beam enters the next unprocessed line; changes before
+  // it cannot affect lines already drawn.
+  Time nextLineTime() const { return nextLineTime_; }
+  // Processes every line the beam has entered by time t (drawing lines
+  // 0-399, latching at line 0, handing the frame over at line 400).
+  void catchUp(Time t, Machine& machine);
+
+  // Input status 1 (3DAh) at time t: bit 0 display disabled, bit 3 retrace.
+  static uint8_t inputStatus(Time t);
+  // Next time > now at which inputStatus changes or line 400 begins.
+  static Time nextEvent(Time now);
+
+  uint64_t framesDone() const { return framesDone_; }
+  const uint8_t* pixels() const { return pixels_.data(); }
+  int width() const { return width_; }
+
+  // Draws scan line `line` of the current frame (public for benchmarks).
+  void renderLine(int line);
+
+ private:
+  void beginFrame();
+  void advanceRow(int line);
+  void deliver(Machine& machine);
+  void renderText(uint8_t* out);
+  void render256(uint8_t* out);
+  void render16(uint8_t* out);
+  uint32_t memoryAddress(uint32_t counter) const;
+
+  VgaState& s_;
+  int64_t frame_ = 0;  // frame the beam is in
+  int line_ = 0;       // next line of it to process
+  int64_t nextLineDot_ = 0;
+  Time nextLineTime_ = 0;
+  uint64_t framesDone_ = 0;
+
+  // CRTC counters of the line being drawn
+  uint32_t rowStart_ = 0;
+  unsigned rowScan_ = 0;
+  bool secondScan_ = false;
+
+  int width_ = 720;
+  std::vector<uint8_t> pixels_ = std::vector<uint8_t>(size_t(kMaxWidth) * kDisplayLines, 0);
+  // DAC versions seen during the frame and which one each line used
+  std::vector<std::array<uint8_t, 768>> dacs_;
+  size_t dacsUsed_ = 0;
+  uint64_t dacSerialSeen_ = 0;
+  uint16_t lineDac_[kDisplayLines] = {};
+  std::vector<const uint8_t*> lineDacPointers_;
+};
+
+}  // namespace pc::vgahw

@@ -1,6 +1,8 @@
 #include "app/programs.h"
 
+#include "launcher/launcher.h"
 #include "mainpart/mainpart.h"
+#include "setup/setup.h"
 
 // One include and one registration line per program.
 
@@ -8,6 +10,8 @@ namespace app {
 
 void registerShowPrograms(pc::Dos& dos) {
   (void)dos;
+  dos.registerProgram("lumenf.exe", launcher::main);
+  dos.registerProgram("lumenf.001", setup::main);
   dos.registerProgram("lumenf.004", mainpart::main);
 }
 

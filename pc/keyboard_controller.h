@@ -25,13 +25,20 @@ class KeyboardController : public Device {
   bool drained() const;
   void setTypematic(int delayMs, int repeatsPerTenSeconds);
 
+  // Ports 60h (data), 61h (system control: bit 7 acknowledge, bit 4 the
+  // refresh toggle), 64h (status / commands).
+  uint8_t readPort(uint16_t port);
+  void writePort(uint16_t port, uint8_t value);
+
   Time nextEvent(Time now) const override;
   void advanceTo(Time t) override;
 
  private:
-  struct State;
+  void queueMake(uint8_t code, bool extended);
+  void deliver(Time t);
+  Time repeatInterval() const;
+
   Machine& machine_;
-  // Implementation state is up to the unit (kept in the .cpp's types).
   std::deque<uint8_t> queue_;
   uint8_t output_ = 0;
   bool outputFull_ = false;
@@ -41,6 +48,8 @@ class KeyboardController : public Device {
   Time nextRepeat_ = kNever;
   int delayMs_ = 500;
   int repeatsPerTenSeconds_ = 109;
+  uint8_t systemControl_ = 0;    // port 61h as last written
+  uint8_t keyboardCommand_ = 0;  // a command to the keyboard that awaits its data byte
 };
 
 }  // namespace pc

@@ -145,6 +145,10 @@ struct MachineConfig {
   DosFolders folders;
 };
 
+// A JSON string literal (quotes included) of UTF-8 text; bytes that are not
+// valid UTF-8 become U+FFFD.
+std::string jsonEscape(std::string_view text);
+
 // ---------------------------------------------------------------- machine --
 class Machine {
  public:
@@ -179,6 +183,10 @@ class Machine {
   // Devices registered by units and programs (the music player's tick).
   void addDevice(Device* device);
   void removeDevice(Device* device);
+  // Grows with every call into the machine (poll points, ports, vectors,
+  // CLI/STI): a service asked twice with the same value in between was asked
+  // with nothing else happening, so the caller is waiting.
+  uint64_t activity() const;
 
   // ---- ports (poll points)
   uint8_t inb(uint16_t port);

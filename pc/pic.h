@@ -2,6 +2,7 @@
 // bits and end-of-interrupt; IRQ 0-7 at vectors 8-15.
 #pragma once
 #include <cstdint>
+
 #include "pc/machine.h"
 namespace pc {
 class Pic {
@@ -15,8 +16,14 @@ class Pic {
   int pending() const;
   void acknowledge(int irq);  // moves the request to in-service
   uint8_t mask() const;
+  uint8_t requests() const { return irr_; }
+  uint8_t inService() const { return isr_; }
+
  private:
-  Machine& machine_;
+  [[maybe_unused]] Machine& machine_;
   uint8_t imr_ = 0, irr_ = 0, isr_ = 0;
+  bool readIsr_ = false;
+  int initStep_ = 0;  // next ICW expected on port 21h (2-4), 0 = none
+  bool needIcw3_ = false, needIcw4_ = false;
 };
 }  // namespace pc

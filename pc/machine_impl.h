@@ -1,0 +1,144 @@
+// Private state of the Machine, shared by the files that implement it
+// (machine.cpp: units and host hooks; machine_clock.cpp: time and poll
+// points; machine_memory.cpp: the address space; machine_cpu.cpp: ports,
+// entries, vectors and interrupts).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/bios/bios.h"
+#include "pc/cmos.h"
+#include "pc/dos/dos.h"
+#include "pc/keyboard_controller.h"
+#include "pc/machine.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/pmode.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+
+// Start of the video window and of the ROM area in the real-mode space.
+constexpr uint32_t kVideoStart = 0xA0000;
+constexpr uint32_t kVideoEnd = 0xC0000;
+constexpr uint32_t kRealModeEnd = 0x100000;
+constexpr uint16_t kEntrySegment = 0xF000;
+
+// Counts the frames handed to the host and forwards them to its sink, so the
+// machine knows the frame number for the trace whoever the host sink is.
+class FrameCounter : public FrameSink {
+ public:
+  void frame(const FrameInfo& info) override {
+    number = info.number;
+    if (target) target->frame(info);
+  }
+  FrameSink* target = nullptr;
+  uint64_t number = 0;
+};
+
+class DiscardingSound : public SoundSink {
+ public:
+  void configure(int, int) override {}
+  void write(const int16_t*, size_t) override {}
+};
+
+struct EntryRecord {
+  std::shared_ptr<Machine::Entry> routine;
+  std::string name;
+};
+
+struct PortRange {
+  Machine::PortRead read;
+  Machine::PortWrite write;
+};
+
+struct Machine::Impl {
+  explicit Impl(const MachineConfig& c);
+
+  MachineConfig config;
+
+  // ---- memory: the first MiB (RAM below A0000h, ROM image above C0000h;
+  // the video window in between goes to the VGA) and extended memory.
+  std::vector<uint8_t> low;
+  std::vector<uint8_t> extended;
+
+  // ---- ports: each port points at a range record (0 = unmapped).
+  std::vector<uint16_t> portMap;
+  std::vector<PortRange> portRanges;
+
+  // ---- CPU
+  bool interruptFlag = true;
+  std::unordered_map<uint32_t, EntryRecord> entries;  // by linear address
+  uint16_t nextEntryOffset = 0x0100;
+
+  // ---- time
+  Time now = 0;
+  // Realtime: virtual time = host time since boot + skew (spend() adds to
+  // the skew when the host was faster than the work it stands for).
+  std::chrono::steady_clock::time_point hostStart;
+  Time skew = 0;
+  bool advancing = false;  // devices are catching up (no nested poll)
+  std::vector<Device*> devices;
+  // Spin detection: the same port read twice in a row with the same value
+  // and no other machine call in between.
+  uint64_t activity = 0;
+  uint64_t lastReadActivity = ~uint64_t(0);
+  uint16_t lastReadPort = 0;
+  uint8_t lastReadValue = 0;
+  bool lastReadRepeated = false;
+
+  // ---- host
+  FrameCounter frames;
+  DiscardingSound discard;
+  SoundSink* sound = nullptr;
+  TraceSink* traceSink = nullptr;
+  Input* input = nullptr;
+  bool quit = false;
+  int quitStatus = 0;
+  std::string quitMessage;
+
+  std::vector<std::string> programs;
+
+  // ---- units (constructed in this order, destroyed in reverse)
+  std::unique_ptr<Vga> vga;
+  std::unique_ptr<Pit> pit;
+  std::unique_ptr<Pic> pic;
+  std::unique_ptr<KeyboardController> keyboard;
+  std::unique_ptr<Cmos> cmos;
+  std::unique_ptr<Bios> bios;
+  std::unique_ptr<Dos> dos;
+  std::unique_ptr<Pmode> pmode;
+
+  // ---- helpers of the poll point (machine_clock.cpp, machine_cpu.cpp)
+  Time hostElapsed() const;
+  void throwIfQuit() const;
+  // Devices catch up to `now`, then pending interrupts are delivered.
+  void catchUp(Machine& self);
+  void advanceDevices();
+  void deliverInterrupts(Machine& self);
+  Time earliestEvent() const;
+  // Calls the routine a vector points at (nothing when it points nowhere).
+  void callVector(uint8_t vector, Regs& regs);
+  void callEntry(FarPtr entry, Regs& regs);
+};
+
+// Restores the interrupt flag when a handler returns or unwinds (IRET).
+class InterruptFlagGuard {
+ public:
+  explicit InterruptFlagGuard(bool& flag) : flag_(flag), saved_(flag) {}
+  ~InterruptFlagGuard() { flag_ = saved_; }
+  InterruptFlagGuard(const InterruptFlagGuard&) = delete;
+  InterruptFlagGuard& operator=(const InterruptFlagGuard&) = delete;
+  bool saved() const { return saved_; }
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+}  // namespace pc

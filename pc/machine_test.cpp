@@ -1,0 +1,169 @@
+// The machine core: memory map, vectors and entries, interrupt flag,
+// poll points and the two ways of waiting, trace lines.
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "pc/bios/bios.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+namespace {
+
+TEST(MachineMemory, RamAndExtendedMemoryKeepBytesOthersDoNot) {
+  MachineConfig c;
+  c.extendedMemory = 1 << 20;
+  Machine m(c);
+  m.write32(0x9FFFC, 0x11223344);
+  EXPECT_EQ(m.read32(0x9FFFC), 0x11223344u);
+  m.write16(0x100000, 0xBEEF);
+  EXPECT_EQ(m.read16(0x100000), 0xBEEF);
+  EXPECT_EQ(m.ram(0x100000, 2)[0], 0xEF);
+  // ROM is read-only; nothing lives beyond extended memory.
+  m.write8(0xF0100, 0x12);
+  EXPECT_NE(m.read8(0xF0100), 0x12);
+  m.write8(m.extendedMemoryEnd(), 0x12);
+  EXPECT_EQ(m.read8(m.extendedMemoryEnd()), 0xFF);
+}
+
+TEST(MachineMemory, RamRefusesEverythingButRam) {
+  MachineConfig c;
+  c.extendedMemory = 1 << 20;
+  Machine m(c);
+  EXPECT_NO_THROW(m.ram(0, 0xA0000));
+  EXPECT_NO_THROW(m.ram(0x100000, 1 << 20));
+  EXPECT_THROW(m.ram(0x9FFFF, 2), std::out_of_range);     // runs into video memory
+  EXPECT_THROW(m.ram(0xA0000, 1), std::out_of_range);     // video
+  EXPECT_THROW(m.ram(0xF0000, 1), std::out_of_range);     // ROM
+  EXPECT_THROW(m.ram(0x1FFFFF, 2), std::out_of_range);    // past extended memory
+  EXPECT_THROW(m.ram(0xFFFFFFFF, 2), std::out_of_range);  // wraps around
+}
+
+TEST(MachineCpu, VectorsAreFarPointersInRamThatProgramsCanSaveAndRestore) {
+  Machine m(MachineConfig{});
+  int calls = 0;
+  FarPtr mine = m.registerEntry([&](Regs& r) { ++calls, r.setAx(0x1234); }, "test");
+  EXPECT_EQ(mine.seg, 0xF000);
+  FarPtr saved = m.getVector(0x60);
+  m.setVector(0x60, mine);
+  EXPECT_EQ(m.read16(0x60 * 4), mine.off);
+  EXPECT_EQ(m.read16(0x60 * 4 + 2), mine.seg);
+  Regs r;
+  m.interrupt(0x60, r);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(r.ax(), 0x1234);
+  m.setVector(0x60, saved);
+  m.interrupt(0x60, r);  // points at no entry: nothing happens
+  EXPECT_EQ(calls, 1);
+  m.farCall(mine, r);
+  EXPECT_EQ(calls, 2);
+  m.unregisterEntry(mine);
+  m.farCall(mine, r);
+  EXPECT_EQ(calls, 2);
+  FarPtr other = m.registerEntry([](Regs&) {}, "other");
+  EXPECT_NE(other, mine);
+}
+
+TEST(MachineCpu, HandlerReturnsWithTheInterruptFlagItWasEnteredWith) {
+  Machine m(MachineConfig{});
+  m.setVector(0x61, m.registerEntry([&](Regs&) { m.cli(); }, "clears"));
+  m.setVector(0x62, m.registerEntry([&](Regs&) { m.sti(); }, "sets"));
+  Regs r;
+  m.sti();
+  m.interrupt(0x61, r);
+  EXPECT_TRUE(m.interruptsEnabled());
+  m.cli();
+  m.interrupt(0x62, r);
+  EXPECT_FALSE(m.interruptsEnabled());
+}
+
+TEST(MachineClock, DeterministicPollCostsTheConfiguredTime) {
+  MachineConfig c;
+  c.pollCost = 3 * kMicrosecond;
+  Machine m(c);
+  Time t = m.now();
+  m.poll();
+  m.inb(0x80);
+  EXPECT_EQ(m.now() - t, 6 * kMicrosecond);
+  m.spend(kMillisecond);
+  EXPECT_EQ(m.now() - t, 6 * kMicrosecond + kMillisecond);
+}
+
+class Alarm : public Device {
+ public:
+  explicit Alarm(Time at) : at_(at) {}
+  Time nextEvent(Time now) const override { return now < at_ ? at_ : kNever; }
+  void advanceTo(Time t) override { seen = t; }
+  Time seen = 0;
+
+ private:
+  Time at_;
+};
+
+TEST(MachineClock, IdleJumpsToTheEarliestEvent) {
+  Machine m(MachineConfig{});
+  m.cli();  // no handlers to muddle the times
+  Time start = m.now();
+  Time first = std::min(m.vga().nextEvent(start), m.pit().nextEvent(start));
+  ASSERT_GT(first - start, 2);
+  Alarm soon(start + (first - start) / 2), later(start + 100 * kSecond);
+  m.addDevice(&later);
+  m.addDevice(&soon);
+  m.idle();
+  EXPECT_EQ(m.now(), start + (first - start) / 2);
+  EXPECT_EQ(later.seen, m.now());  // every device is brought up to date
+  m.idle();
+  EXPECT_EQ(m.now(), first);
+  m.removeDevice(&soon);
+  m.removeDevice(&later);
+}
+
+TEST(MachineClock, QuitRequestUnwindsAtTheNextPollPoint) {
+  Machine m(MachineConfig{});
+  m.requestQuit(7, "closed");
+  try {
+    m.poll();
+    FAIL() << "no HostQuit";
+  } catch (const HostQuit& q) {
+    EXPECT_EQ(q.status, 7);
+    EXPECT_EQ(q.message, "closed");
+  }
+}
+
+struct Lines : TraceSink {
+  void line(const std::string& json) override { lines.push_back(json); }
+  std::vector<std::string> lines;
+};
+
+TEST(MachineTrace, LinesCarryFrameTimeEventAndEscapedFields) {
+  MachineConfig c;
+  c.pollCost = 1500;  // 1.5 us
+  Machine m(c);
+  Lines sink;
+  m.setTraceSink(&sink);
+  Time t = m.now();
+  m.trace("start", {{"program", std::string("a\"b\\c\n\x01\xC3\xA9\xFF")},
+                    {"status", int64_t(-2)},
+                    {"ok", true}});
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_EQ(sink.lines[0], "{\"frame\":" + std::to_string(m.frameNumber()) +
+                               ",\"t_us\":" + std::to_string(t / 1000) +
+                               ",\"event\":\"start\",\"program\":\"a\\\"b\\\\c\\n\\u0001\xC3\xA9"
+                               "\xEF\xBF\xBD\",\"status\":-2,\"ok\":true}");
+}
+
+TEST(Program, ArgsSplitAtBlanksAndTabs) {
+  Machine m(MachineConfig{});
+  Program p{m, "x", "  a\tbb   c "};
+  EXPECT_EQ(p.args(), (std::vector<std::string>{"a", "bb", "c"}));
+  Program empty{m, "x", ""};
+  EXPECT_TRUE(empty.args().empty());
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,37 @@
+// Packing a 1 MiB landscape-like map: time, and the ratio against the greedy
+// packer with the same window (printed as counters).
+#include <benchmark/benchmark.h>
+
+#include "content/lzss3_encoder.h"
+#include "content/lzss3_test_data.h"
+
+namespace {
+
+void encodeMap(benchmark::State& state, bool colour, bool greedy) {
+  const std::vector<uint8_t> map = content::lzss3test::mapLike(1024, colour ? 41 : 40, colour);
+  size_t packed = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> out = greedy ? content::lzss3EncodeGreedy(map) : content::lzss3Encode(map);
+    packed = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
+  state.counters["packed"] = static_cast<double>(packed);
+  state.counters["ratio"] = static_cast<double>(packed) / map.size();
+  if (!greedy) {
+    state.counters["vs_greedy"] =
+        static_cast<double>(packed) / content::lzss3EncodeGreedy(map).size();
+  }
+}
+
+void BM_EncodeHeightMap(benchmark::State& s) { encodeMap(s, false, false); }
+void BM_EncodeColourMap(benchmark::State& s) { encodeMap(s, true, false); }
+void BM_GreedyHeightMap(benchmark::State& s) { encodeMap(s, false, true); }
+void BM_GreedyColourMap(benchmark::State& s) { encodeMap(s, true, true); }
+
+BENCHMARK(BM_EncodeHeightMap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EncodeColourMap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GreedyHeightMap)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GreedyColourMap)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

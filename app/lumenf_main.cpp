@@ -1,7 +1,29 @@
-// lumenf: boots the virtual PC and runs the show.
+// lumenf: boots the virtual PC and runs the show (see --help).
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-int main() {
-  std::puts("lumenf: not built yet");
-  return 0;
+#include "app/archive_command.h"
+#include "app/help.h"
+#include "app/options.h"
+#include "app/run.h"
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "archive") == 0)
+    return app::archiveCommand(argc - 1, argv + 1);
+  app::Options options;
+  std::string error;
+  if (!app::parseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "lumenf: %s (see lumenf --help)\n", error.c_str());
+    return app::kExitBadOptions;
+  }
+  if (options.help) {
+    std::fputs(app::helpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(app::versionText().c_str(), stdout);
+    return 0;
+  }
+  return app::run(options);
 }

@@ -100,14 +100,14 @@ TEST_F(DosFilesTest, WritingAGameFileWorksOnACopyInTheUserFolder) {
   EXPECT_EQ(std::string(head, 5), "notes");
   EXPECT_EQ(files.write(h, "!!!!!", 5), 5);
   files.close(h);
-  EXPECT_EQ(TempFolders::get(user(), "LUMENF.NFO"), "notes!!!!!e game folder");
+  EXPECT_EQ(TempFolders::get(user(), "LUMENF.NFO"), "notes!!!!! the game folder");
   EXPECT_EQ(TempFolders::get(game(), "LUMENF.NFO"), "notes from the game folder");
 
   h = files.open("lumenf.nfo", "a", 1);
   ASSERT_GE(h, 0);
   files.write(h, ".", 1);
   files.close(h);
-  EXPECT_EQ(readAll("LUMENF.NFO"), "notes!!!!!e game folder.");
+  EXPECT_EQ(readAll("LUMENF.NFO"), "notes!!!!! the game folder.");
 }
 
 TEST_F(DosFilesTest, ModeLettersChooseTheAccess) {

@@ -20,6 +20,28 @@ class VideoBios {
   uint8_t currentMode() const;
 
  private:
+  struct Geometry {
+    int columns, rows, charHeight;
+    bool text;
+  };
+  Geometry geometry() const;
+  void setMode(Regs& r);
+  void setCursorShape(uint8_t start, uint8_t end);
+  void setCursor(int page, int row, int col);
+  int cursorRow(int page) const;
+  int cursorCol(int page) const;
+  int activePage() const;
+  void updateHardwareCursor();
+  void selectPage(int page);
+  // Character cells of a page: text memory or 8x8 cells in mode 13h.
+  void putCell(int page, int row, int col, uint8_t ch, uint8_t attr, bool withAttr);
+  uint16_t getCell(int page, int row, int col);
+  void scroll(int lines, bool up, uint8_t attr, int top, int left, int bottom, int right);
+  void teletypeColour(uint8_t ch, uint8_t colour);
+  void palette(Regs& r);
+  void font(Regs& r);
+  void crtc(uint8_t index, uint8_t value);
+
   Machine& machine_;
 };
 

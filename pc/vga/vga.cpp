@@ -152,6 +152,22 @@ void Vga::setMode(uint8_t mode) {
   vgahw::applyMode(impl_->state, mode, defaultFont());
 }
 
+void Vga::loadFont(const uint8_t* glyphs, int height, int first, int count, int map) {
+  impl_->sync();
+  static constexpr uint32_t kMapOffset[8] = {0x0000, 0x4000, 0x8000, 0xC000,
+                                             0x2000, 0x6000, 0xA000, 0xE000};
+  height = height < 0 ? 0 : height > 32 ? 32 : height;
+  for (int i = 0; i < count; ++i) {
+    const int ch = first + i;
+    if (ch < 0 || ch > 255) continue;
+    for (int r = 0; r < 32; ++r) {
+      uint32_t& w = impl_->state.vram[(kMapOffset[map & 7] + ch * 32 + r) & 0xFFFF];
+      uint8_t row = r < height ? glyphs[i * height + r] : 0;
+      w = (w & 0xFF00FFFFu) | uint32_t(row) << 16;
+    }
+  }
+}
+
 uint8_t Vga::mode() const { return impl_->state.biosMode; }
 
 uint8_t Vga::plane(int p, uint32_t offset) const {

@@ -40,6 +40,10 @@ class Vga : public Device {
   uint8_t mode() const;  // last BIOS mode set
   // The 8x16 text font (256 glyphs x 16 rows) loaded into plane 2.
   static const uint8_t* defaultFont();
+  // Writes `count` glyphs of `height` row bytes, from character `first`, into
+  // font map `map` (0-7) of plane 2 at 32 bytes a glyph, as the BIOS font
+  // services do (the registers are left as they were).
+  void loadFont(const uint8_t* glyphs, int height, int first, int count, int map);
 
   // Direct views for tests and tools (no side effects).
   uint8_t plane(int p, uint32_t offset) const;

@@ -1,0 +1,177 @@
+// Host::create and the host that wires capture, video, window, audio
+// device, key script, trace and progress line onto one machine.
+#include "host/host.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "host/capture.h"
+#include "host/key_script.h"
+#include "host/machine_keys.h"
+#include "host/progress_line.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_window.h"
+#include "host/trace_file.h"
+#include "host/video_encoder.h"
+
+namespace host {
+namespace {
+
+// Input of a run: the key script (if any) and the window's events (if any).
+// With a window the user can always type more, so it is never exhausted.
+class HostInput : public pc::Machine::Input {
+ public:
+  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window)
+      : machine_(machine), keys_(machine), script_(std::move(items), keys_), window_(window) {}
+
+  pc::Time nextEvent(pc::Time now) const override {
+    pc::Time next = script_.nextEvent(now);
+    // The window is looked at every 5 ms at least.
+    if (window_) next = std::min(next, now + 5 * pc::kMillisecond);
+    return next;
+  }
+  void advanceTo(pc::Time t) override {
+    if (window_) window_->pump(machine_, keys_);
+    script_.advanceTo(t);
+  }
+  bool exhausted() const override { return !window_ && script_.exhausted(); }
+
+ private:
+  pc::Machine& machine_;
+  MachineKeys keys_;
+  KeyScriptInput script_;
+  SdlWindow* window_;
+};
+
+class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
+ public:
+  explicit HostImpl(HostOptions options) : options_(std::move(options)) {}
+  ~HostImpl() override { finish(); }
+
+  bool open(std::string& error) {
+    // A host that failed to open only lets its members clean up.
+    finished_ = true;
+    if (!parseKeyScript(options_.keyScript, keyItems_, error)) return false;
+    if (options_.png.kind != PngSelection::Kind::None && options_.recordDir.empty()) {
+      error = "--png writes into the record folder: give --record DIR too";
+      return false;
+    }
+    if (!options_.recordDir.empty()) {
+      capture_.emplace();
+      if (!capture_->open(options_.recordDir, options_.png, error)) return false;
+      audio_.emplace((std::filesystem::path(options_.recordDir) / "audio.wav").string());
+    }
+    if (!options_.traceFile.empty()) {
+      trace_.emplace();
+      if (!trace_->open(options_.traceFile, error)) return false;
+    }
+    if (!options_.videoFile.empty()) {
+      video_.emplace();
+      if (!video_->start(options_.videoFile, error)) return false;
+      if (!audio_) {
+        // The sound track needs a WAV; without a record folder it is a
+        // temporary file beside the video.
+        videoWav_ = options_.videoFile + ".audio.wav";
+        audio_.emplace(videoWav_);
+      }
+    }
+    if (!options_.headless) {
+      window_.emplace();
+      if (!window_->open(options_.smoothScaling, options_.recordDir, error)) return false;
+      device_.emplace();
+    }
+    if (options_.headless && options_.progress) progress_.emplace();
+    finished_ = false;
+    return true;
+  }
+
+  void attach(pc::Machine& machine) override {
+    machine_ = &machine;
+    input_.emplace(machine, keyItems_, window_ ? &*window_ : nullptr);
+    machine.setFrameSink(this);
+    machine.setSoundSink(this);
+    if (trace_) machine.setTraceSink(&*trace_);
+    machine.setInput(&*input_);
+  }
+
+  void finish() override {
+    if (finished_) return;
+    finished_ = true;
+    if (progress_) progress_->finish();
+    std::string error;
+    auto report = [&](bool ok) {
+      if (!ok) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+      error.clear();
+    };
+    if (capture_) report(capture_->close(error));
+    if (audio_) report(audio_->close(error));
+    if (video_) {
+      report(video_->finish(audio_ ? audio_->path() : "", soundWritten_, firstSound_, error));
+    }
+    if (!videoWav_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(videoWav_, ec);
+    }
+    if (trace_) report(trace_->close(error));
+    if (device_) device_->close();
+    if (window_) window_->close();
+  }
+
+  // ---- frames
+  void frame(const pc::FrameInfo& info) override {
+    if (capture_) capture_->frame(info);
+    if (video_) video_->frame(info);
+    if (window_) window_->frame(info);
+    if (progress_) progress_->frame(info);
+    ++frames_;
+    if (options_.maxFrames && frames_ >= options_.maxFrames && machine_ && !quitAsked_) {
+      quitAsked_ = true;
+      machine_->requestQuit(0);
+    }
+  }
+
+  // ---- sound
+  void configure(int rate, int channels) override {
+    if (audio_) audio_->configure(rate, channels);
+    if (device_) device_->configure(rate, channels);
+  }
+  void write(const int16_t* samples, size_t frames) override {
+    if (!soundWritten_ && frames > 0) {
+      soundWritten_ = true;
+      firstSound_ = machine_ ? machine_->now() : 0;
+    }
+    if (audio_) audio_->write(samples, frames);
+    if (device_) device_->write(samples, frames);
+  }
+  size_t queuedFrames() const override { return device_ ? device_->queuedFrames() : 0; }
+
+ private:
+  HostOptions options_;
+  std::vector<KeyItem> keyItems_;
+  pc::Machine* machine_ = nullptr;
+  std::optional<FrameCapture> capture_;
+  std::optional<AudioCapture> audio_;
+  std::optional<TraceFile> trace_;
+  std::optional<VideoEncoder> video_;
+  std::string videoWav_;
+  std::optional<SdlWindow> window_;
+  std::optional<SdlAudio> device_;
+  std::optional<ProgressLine> progress_;
+  std::optional<HostInput> input_;
+  uint64_t frames_ = 0;
+  bool quitAsked_ = false;
+  bool soundWritten_ = false;
+  pc::Time firstSound_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& error) {
+  auto host = std::make_unique<HostImpl>(options);
+  if (!host->open(error)) return nullptr;
+  return host;
+}
+
+}  // namespace host

@@ -1,0 +1,191 @@
+#include "host/sdl_window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "host/indexed_png.h"
+#include "host/rgb_frame.h"
+#include "host/sdl_keymap.h"
+#include "host/window_layout.h"
+
+namespace host {
+
+std::string nextShotPath(const std::string& dir) {
+  namespace fs = std::filesystem;
+  for (int n = 1;; ++n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "lumenf-shot-%04d.png", n);
+    fs::path path = fs::path(dir.empty() ? "." : dir) / name;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return path.string();
+  }
+}
+
+SdlWindow::~SdlWindow() { close(); }
+
+bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
+  smooth_ = smooth;
+  shotDir_ = std::move(shotDir);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+    return false;
+  }
+  window_ = SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  // No vsync: the machine paces the frames itself.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+void SdlWindow::close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlWindow::frame(const pc::FrameInfo& info) {
+  if (!renderer_ || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
+  width_ = info.width;
+  height_ = info.height;
+  size_t count = size_t(width_) * size_t(height_);
+  pixels_.assign(info.pixels, info.pixels + count);
+  dac_.assign(info.dac, info.dac + 768);
+  lineDacs_.clear();
+  if (info.lineDac) {
+    lineDacs_.resize(size_t(height_) * 768);
+    for (int y = 0; y < height_; ++y)
+      std::memcpy(&lineDacs_[size_t(y) * 768], info.lineDac[y], 768);
+  }
+  if (!texture_ || textureWidth_ != width_ || textureHeight_ != height_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width_, height_);
+    if (!texture_) return;
+    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    textureWidth_ = width_;
+    textureHeight_ = height_;
+  }
+  argb_.resize(count);
+  uint32_t palette[256];
+  const uint8_t* paletteOf = nullptr;
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* dac = info.lineDac ? info.lineDac[y] : info.dac;
+    if (dac != paletteOf) {
+      dacToArgb(dac, palette);
+      paletteOf = dac;
+    }
+    const uint8_t* src = info.pixels + size_t(y) * size_t(width_);
+    uint32_t* dst = argb_.data() + size_t(y) * size_t(width_);
+    for (int x = 0; x < width_; ++x) dst[x] = palette[src[x]];
+  }
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), width_ * 4);
+  present();
+}
+
+void SdlWindow::present() {
+  if (!renderer_) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_) {
+    Rect r = pictureRect(w, h, smooth_);
+    SDL_Rect dest{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::screenshot() {
+  if (pixels_.empty()) return;
+  std::string path = nextShotPath(shotDir_);
+  std::string error;
+  // With a mid-frame DAC change the picture keeps the DAC of its first line.
+  if (writeIndexedPng(path, {width_, height_, pixels_.data(), dac_.data()}, error)) {
+    std::fprintf(stderr, "lumenf: screenshot %s\n", path.c_str());
+  } else {
+    std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+  }
+}
+
+void SdlWindow::releaseAll(KeyTarget& keys) {
+  for (auto [code, extended] : held_) keys.release({code, extended});
+  held_.clear();
+}
+
+void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        machine.requestQuit(0);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestQuit(0);
+        // Keys held when the window loses the keyboard would stay down.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(keys);
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          present();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;  // the PC keyboard repeats on its own
+        SDL_Scancode sc = e.key.keysym.scancode;
+        if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)) {
+          fullscreen_ = !fullscreen_;
+          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          swallowReturn_ = true;
+          break;
+        }
+        if (sc == SDL_SCANCODE_F12) {
+          screenshot();
+          break;
+        }
+        KeyCode key;
+        if (!pcKeyForScancode(sc, key)) break;
+        if (held_.insert({key.code, key.extended}).second) keys.press(key);
+        break;
+      }
+      case SDL_KEYUP: {
+        SDL_Scancode sc = e.key.keysym.scancode;
+        if (sc == SDL_SCANCODE_F12) break;
+        if (swallowReturn_ && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+          swallowReturn_ = false;
+          break;
+        }
+        KeyCode key;
+        if (!pcKeyForScancode(sc, key)) break;
+        if (held_.erase({key.code, key.extended})) keys.release(key);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace host

@@ -1,8 +1,12 @@
 #include "content/generators.h"
 
+#include "content/nfo.h"
+
 namespace content {
 
 // One line per generator (declared in its own header).
-void addAllContent(Registry& registry) { (void)registry; }
+void addAllContent(Registry& registry) {
+  addNfo(registry);
+}
 
 }  // namespace content

@@ -1,0 +1,301 @@
+// CPU access to video memory: latches, write modes, masks, logic functions,
+// read modes and the three addressings, against hand-computed plane bytes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+namespace {
+
+using Planes = std::array<uint8_t, 4>;
+
+class VgaMemory : public ::testing::Test {
+ protected:
+  VgaMemory() : machine_(MachineConfig{}), vga_(machine_.vga()) {}
+
+  void seq(uint8_t i, uint8_t v) { vga_.writePort(0x3C4, i), vga_.writePort(0x3C5, v); }
+  void gc(uint8_t i, uint8_t v) { vga_.writePort(0x3CE, i), vga_.writePort(0x3CF, v); }
+  void crtc(uint8_t i, uint8_t v) { vga_.writePort(0x3D4, i), vga_.writePort(0x3D5, v); }
+  // Mode 13h switched to the unchained four-plane layout.
+  void unchained() {
+    vga_.setMode(0x13);
+    seq(4, 0x06);
+    crtc(0x14, 0x00);
+    crtc(0x17, 0xE3);
+  }
+  void setPlanes(uint32_t offset, Planes p) {
+    for (int i = 0; i < 4; ++i) {
+      seq(2, uint8_t(1 << i));
+      vga_.writeMem(offset, p[i]);
+    }
+    seq(2, 0x0F);
+  }
+  Planes planesAt(uint32_t offset) const {
+    return {vga_.plane(0, offset), vga_.plane(1, offset), vga_.plane(2, offset),
+            vga_.plane(3, offset)};
+  }
+
+  Machine machine_;
+  Vga& vga_;
+};
+
+// One CPU write into a planar cell whose old bytes are in the latches.
+struct WriteCase {
+  const char* name;
+  uint8_t writeMode, rotateFunction, enableSetReset, setReset, bitMask, mapMask;
+  Planes before;
+  uint8_t cpu;
+  Planes after;
+};
+
+const WriteCase kWrites[] = {
+    {"plain store to all planes",
+     0,
+     0x00,
+     0,
+     0,
+     0xFF,
+     0x0F,
+     {1, 2, 3, 4},
+     0x5A,
+     {0x5A, 0x5A, 0x5A, 0x5A}},
+    {"map mask 05h reaches planes 0 and 2",
+     0,
+     0x00,
+     0,
+     0,
+     0xFF,
+     0x05,
+     {1, 2, 3, 4},
+     0x5A,
+     {0x5A, 2, 0x5A, 4}},
+    {"bit mask 00h writes the latches back",
+     0,
+     0x00,
+     0,
+     0,
+     0x00,
+     0x0F,
+     {0x11, 0x22, 0x33, 0x44},
+     0xFF,
+     {0x11, 0x22, 0x33, 0x44}},
+    {"bit mask F8h: read-modify-write keeps the low three bits",
+     0,
+     0x00,
+     0,
+     0,
+     0xF8,
+     0x0F,
+     {0x0F, 0xF0, 0x55, 0xAA},
+     0x33,
+     {0x37, 0x30, 0x35, 0x32}},
+    {"set/reset on all planes ignores the CPU byte",
+     0,
+     0x00,
+     0x0F,
+     0x0A,
+     0xFF,
+     0x0F,
+     {1, 2, 3, 4},
+     0x5A,
+     {0x00, 0xFF, 0x00, 0xFF}},
+    {"set/reset on planes 0 and 1 only",
+     0,
+     0x00,
+     0x03,
+     0x01,
+     0xFF,
+     0x0F,
+     {1, 2, 3, 4},
+     0x5A,
+     {0xFF, 0x00, 0x5A, 0x5A}},
+    {"rotate right by 4", 0, 0x04, 0, 0, 0xFF, 0x0F, {0, 0, 0, 0}, 0x12, {0x21, 0x21, 0x21, 0x21}},
+    {"AND with the latches",
+     0,
+     0x08,
+     0,
+     0,
+     0xFF,
+     0x0F,
+     {0xF0, 0x0F, 0xFF, 0x00},
+     0x3C,
+     {0x30, 0x0C, 0x3C, 0x00}},
+    {"OR with the latches",
+     0,
+     0x10,
+     0,
+     0,
+     0xFF,
+     0x0F,
+     {0xF0, 0x0F, 0xFF, 0x00},
+     0x3C,
+     {0xFC, 0x3F, 0xFF, 0x3C}},
+    {"XOR with the latches",
+     0,
+     0x18,
+     0,
+     0,
+     0xFF,
+     0x0F,
+     {0xF0, 0x0F, 0xFF, 0x00},
+     0x3C,
+     {0xCC, 0x33, 0xC3, 0x3C}},
+    {"write mode 1 copies the latches",
+     1,
+     0x00,
+     0,
+     0,
+     0x00,
+     0x0F,
+     {9, 8, 7, 6},
+     0x00,
+     {9, 8, 7, 6}},
+    {"write mode 2: colour 5 under bit mask 0Fh",
+     2,
+     0x00,
+     0,
+     0,
+     0x0F,
+     0x0F,
+     {0, 0, 0, 0xF0},
+     0x05,
+     {0x0F, 0x00, 0x0F, 0xF0}},
+    {"write mode 3: set/reset 3 under CPU byte F0h",
+     3,
+     0x00,
+     0,
+     0x03,
+     0xFF,
+     0x0F,
+     {0x01, 0x02, 0x04, 0x08},
+     0xF0,
+     {0xF1, 0xF2, 0x04, 0x08}},
+    {"write mode 3 ANDs the bit mask with the rotated byte",
+     3,
+     0x01,
+     0,
+     0x0F,
+     0x0F,
+     0x0F,
+     {0, 0, 0, 0},
+     0xF0,
+     {0x08, 0x08, 0x08, 0x08}},
+};
+
+TEST_F(VgaMemory, WriteModesMasksAndLogicAgainstTheLatches) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.name);
+    unchained();
+    setPlanes(100, c.before);
+    vga_.readMem(100);  // loads the latches
+    gc(5, uint8_t(0x40 | c.writeMode));
+    gc(3, c.rotateFunction);
+    gc(1, c.enableSetReset);
+    gc(0, c.setReset);
+    gc(8, c.bitMask);
+    seq(2, c.mapMask);
+    vga_.writeMem(100, c.cpu);
+    EXPECT_EQ(planesAt(100), c.after);
+  }
+}
+
+TEST_F(VgaMemory, LatchCopyAndFillThroughTheLatches) {
+  unchained();
+  setPlanes(10, {0x11, 0x22, 0x33, 0x44});
+  gc(8, 0x00);
+  vga_.readMem(10);
+  EXPECT_EQ(vga_.latches(), 0x44332211u);
+  for (uint32_t a = 2000; a < 2100; ++a) vga_.writeMem(a, 0xFF);  // four pixels per byte
+  for (uint32_t a = 2000; a < 2100; ++a) ASSERT_EQ(planesAt(a), (Planes{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(planesAt(2100), (Planes{0, 0, 0, 0}));
+
+  // A block latch copy of a page moves all four planes.
+  gc(8, 0xFF);
+  for (uint32_t a = 0; a < 16000; ++a) setPlanes(a, {uint8_t(a), uint8_t(a >> 8), uint8_t(~a), 7});
+  gc(8, 0x00);
+  vga_.copyMemBlock(16000, 0, 16000);
+  for (uint32_t a = 0; a < 16000; a += 997) ASSERT_EQ(planesAt(16000 + a), planesAt(a)) << a;
+}
+
+TEST_F(VgaMemory, ReadMapSelectAndColourCompare) {
+  unchained();
+  setPlanes(50, {0xFF, 0x3C, 0x00, 0xF0});
+  for (uint8_t p = 0; p < 4; ++p) {
+    gc(4, p);
+    EXPECT_EQ(vga_.readMem(50), (Planes{0xFF, 0x3C, 0x00, 0xF0})[p]);
+  }
+  // Read mode 1: bits where every cared-for plane matches colour 3.
+  const struct {
+    uint8_t dontCare, expected;
+  } compares[] = {{0x0F, 0x0C}, {0x07, 0x3C}, {0x00, 0xFF}, {0x01, 0xFF}};
+  gc(5, 0x48);
+  gc(2, 0x03);
+  for (auto c : compares) {
+    gc(7, c.dontCare);
+    EXPECT_EQ(vga_.readMem(50), c.expected) << int(c.dontCare);
+  }
+}
+
+TEST_F(VgaMemory, ChainFourWriteThenUnchainedRead) {
+  vga_.setMode(0x13);
+  for (uint8_t i = 0; i < 8; ++i) vga_.writeMem(i, uint8_t(i + 1));
+  vga_.writeMem(16001, 0x77);
+  EXPECT_EQ(vga_.readMem(5), 6);  // chained reads see the same bytes
+  seq(4, 0x06);
+  for (uint8_t p = 0; p < 4; ++p) {
+    gc(4, p);
+    EXPECT_EQ(vga_.readMem(0), p + 1);
+    EXPECT_EQ(vga_.readMem(4), p + 5);
+    EXPECT_EQ(vga_.readMem(1), 0);  // chain-4 leaves the other addresses alone
+  }
+  EXPECT_EQ(vga_.plane(1, 16000), 0x77);
+}
+
+TEST_F(VgaMemory, OddEvenTextWrites) {
+  vga_.setMode(0x03);
+  const uint32_t text = 0x18000;  // B8000h
+  vga_.writeMem(text + 0, 'A');
+  vga_.writeMem(text + 1, 0x1E);
+  vga_.writeMem(text + 2, 'B');
+  vga_.writeMem(text + 3, 0x4F);
+  EXPECT_EQ(vga_.plane(0, 0), 'A');
+  EXPECT_EQ(vga_.plane(1, 0), 0x1E);
+  EXPECT_EQ(vga_.plane(0, 2), 'B');
+  EXPECT_EQ(vga_.plane(1, 2), 0x4F);
+  EXPECT_EQ(vga_.plane(2, 0), Vga::defaultFont()[0]);  // the font stays in plane 2
+  EXPECT_EQ(vga_.readMem(text + 3), 0x4F);
+  EXPECT_EQ(vga_.readMem(text + 2), 'B');
+  // The text window is B8000h-BFFFFh only.
+  vga_.writeMem(0x100, 0x12);
+  EXPECT_EQ(vga_.readMem(0x100), 0xFF);
+  EXPECT_EQ(vga_.plane(0, 0x100), 0x20);
+}
+
+TEST_F(VgaMemory, BlockFormsMatchTheByteLoops) {
+  std::vector<uint8_t> bytes(3000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + 3);
+  for (bool chained : {true, false}) {
+    SCOPED_TRACE(chained ? "chained" : "unchained");
+    chained ? vga_.setMode(0x13) : unchained();
+    seq(2, 0x0B);
+    vga_.writeMemBlock(500, bytes.data(), uint32_t(bytes.size()));
+    std::vector<Planes> viaBlock;
+    for (uint32_t a = 0; a < 4000; ++a) viaBlock.push_back(planesAt(a));
+    chained ? vga_.setMode(0x13) : unchained();
+    seq(2, 0x0B);
+    for (size_t i = 0; i < bytes.size(); ++i) vga_.writeMem(uint32_t(500 + i), bytes[i]);
+    for (uint32_t a = 0; a < 4000; ++a) ASSERT_EQ(planesAt(a), viaBlock[a]) << a;
+    std::vector<uint8_t> back(bytes.size());
+    seq(2, 0x0F);
+    gc(4, 1);
+    vga_.readMemBlock(500, back.data(), uint32_t(back.size()));
+    for (size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], vga_.readMem(uint32_t(500 + i)));
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,400 @@
+// Scan-out: what the beam draws from video memory through the CRTC's
+// addressing and the colour path, frame timing, input status and frames
+// split by mid-frame changes. Time is driven through a deterministic machine.
+#include "pc/vga/scanout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+namespace {
+
+struct Frame {
+  uint64_t number = 0;
+  Time time = 0;
+  std::string program;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  std::array<uint8_t, 768> dac{};
+  std::vector<std::array<uint8_t, 768>> lineDac;  // empty: one DAC for the frame
+  uint8_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+class CaptureSink : public FrameSink {
+ public:
+  void frame(const FrameInfo& info) override {
+    Frame f;
+    f.number = info.number;
+    f.time = info.time;
+    f.program = std::string(info.program);
+    f.width = info.width;
+    f.height = info.height;
+    f.pixels.assign(info.pixels, info.pixels + size_t(info.width) * info.height);
+    std::memcpy(f.dac.data(), info.dac, 768);
+    if (info.lineDac)
+      for (int l = 0; l < info.height; ++l) {
+        f.lineDac.emplace_back();
+        std::memcpy(f.lineDac.back().data(), info.lineDac[l], 768);
+      }
+    frames.push_back(std::move(f));
+  }
+  std::vector<Frame> frames;
+};
+
+class VgaScanout : public ::testing::Test {
+ protected:
+  VgaScanout() : machine_(MachineConfig{}), vga_(machine_.vga()) { machine_.setFrameSink(&sink_); }
+  ~VgaScanout() override { machine_.setFrameSink(nullptr); }
+
+  void seq(uint8_t i, uint8_t v) { vga_.writePort(0x3C4, i), vga_.writePort(0x3C5, v); }
+  void crtc(uint8_t i, uint8_t v) { vga_.writePort(0x3D4, i), vga_.writePort(0x3D5, v); }
+  void attr(uint8_t i, uint8_t v) {
+    vga_.readPort(0x3DA);
+    vga_.writePort(0x3C0, i);
+    vga_.writePort(0x3C0, v);
+    vga_.writePort(0x3C0, 0x20);
+  }
+  void unchained() {
+    vga_.setMode(0x13);
+    seq(4, 0x06);
+    crtc(0x14, 0x00);
+    crtc(0x17, 0xE3);
+  }
+  // Unchained picture: pixel (x, y) of page `page` (16000 bytes each).
+  void putPixel(int page, int x, int y, uint8_t colour) {
+    seq(2, uint8_t(1 << (x & 3)));
+    vga_.writeMem(uint32_t(page * 16000 + y * 80 + x / 4), colour);
+  }
+  static uint8_t pattern(int page, int x, int y) { return uint8_t(page * 64 + (x + 3 * y) % 61); }
+  void fillPages() {
+    for (int page = 0; page < 4; ++page)
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) putPixel(page, x, y, pattern(page, x, y));
+    seq(2, 0x0F);
+  }
+  // Lets the beam finish the current frame and draw the next one whole.
+  const Frame& wholeFrame() {
+    size_t wanted = sink_.frames.size() + 2;
+    while (sink_.frames.size() < wanted) machine_.idle();
+    return sink_.frames.back();
+  }
+
+  Machine machine_;
+  Vga& vga_;
+  CaptureSink sink_;
+};
+
+TEST_F(VgaScanout, StartAddressChoosesTheUnchainedPage) {
+  unchained();
+  fillPages();
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    const uint16_t start = uint16_t(page * 16000);
+    crtc(0x0C, uint8_t(start >> 8));
+    crtc(0x0D, uint8_t(start));
+    const Frame& f = wholeFrame();
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 400);
+    for (int line = 0; line < 400; ++line)
+      for (int x = 0; x < 320; ++x)
+        ASSERT_EQ(f.at(x, line), pattern(page, x, line / 2)) << x << "," << line;
+  }
+}
+
+TEST_F(VgaScanout, LineCompareShowsOffsetZeroBelowTheSplit) {
+  unchained();
+  fillPages();
+  crtc(0x0C, 16000 >> 8);
+  crtc(0x0D, 16000 & 0xFF);
+  crtc(0x11, vga_.crtcRegister(0x11) & 0x7F);
+  // 10-bit line compare: bits 0-7 in 18h, bit 8 in 07h bit 4, bit 9 in 09h bit 6.
+  for (int split : {199, 300, 0x3FF}) {
+    SCOPED_TRACE(split);
+    crtc(0x18, uint8_t(split));
+    crtc(0x07, uint8_t((vga_.crtcRegister(0x07) & ~0x10) | ((split >> 4) & 0x10)));
+    crtc(0x09, uint8_t((vga_.crtcRegister(0x09) & ~0x40) | ((split >> 3) & 0x40)));
+    const Frame& f = wholeFrame();
+    for (int line = 0; line < 400; ++line) {
+      const bool below = line > split;
+      const int page = below ? 0 : 1;
+      const int row = below ? (line - split - 1) / 2 : line / 2;
+      for (int x = 0; x < 320; x += 7) ASSERT_EQ(f.at(x, line), pattern(page, x, row)) << line;
+    }
+  }
+}
+
+TEST_F(VgaScanout, MaximumScanLineThreeGivesHundredRowsOfFour) {
+  unchained();
+  fillPages();
+  crtc(0x09, uint8_t((vga_.crtcRegister(0x09) & 0x60) | 3));
+  const Frame& f = wholeFrame();
+  for (int line = 0; line < 400; ++line)
+    for (int x = 0; x < 320; x += 3) ASSERT_EQ(f.at(x, line), pattern(0, x, line / 4)) << line;
+}
+
+TEST_F(VgaScanout, ChainedModeThirteenShowsBytesInOrder) {
+  vga_.setMode(0x13);
+  for (uint32_t a = 0; a < 64000; ++a) vga_.writeMem(a, uint8_t(a % 251));
+  const Frame& f = wholeFrame();
+  for (int line = 0; line < 400; ++line)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(f.at(x, line), (line / 2 * 320 + x) % 251);
+  uint8_t dac[768];
+  vga_.dac(dac);
+  EXPECT_EQ(0, std::memcmp(dac, f.dac.data(), 768));
+}
+
+TEST_F(VgaScanout, PlanarSixteenColoursThroughTheAttributePalette) {
+  // Row 0 bytes 0 of the four planes; dot k takes bit 7-k of each plane.
+  const uint8_t planeBytes[4] = {0xF0, 0xCC, 0xAA, 0x01};
+  const int colours[8] = {7, 3, 5, 1, 6, 2, 4, 8};
+  const struct {
+    const char* name;
+    std::function<void()> setup;
+    std::function<int(int)> dacIndex;
+  } cases[] = {
+      {"BIOS palette", [] {},
+       [](int c) {
+         return int((const uint8_t[]){0, 1, 2, 3, 4, 5, 0x14, 7, 0x38}[c]);
+       }},
+      {"identity palette with P54S",
+       [&] {
+         for (uint8_t i = 0; i < 16; ++i) attr(i, i);
+         attr(0x10, vga_.attributeRegister(0x10) | 0x80);
+         attr(0x14, 0x00);
+       },
+       [](int c) { return c; }},
+      {"colour select 0Fh under P54S",
+       [&] {
+         for (uint8_t i = 0; i < 16; ++i) attr(i, i);
+         attr(0x10, vga_.attributeRegister(0x10) | 0x80);
+         attr(0x14, 0x0F);
+       },
+       [](int c) { return 0xF0 | c; }},
+      {"colour plane enable 03h",
+       [&] {
+         for (uint8_t i = 0; i < 16; ++i) attr(i, i);
+         attr(0x12, 0x03);
+       },
+       [](int c) { return c & 3; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vga_.setMode(0x0D);
+    for (int p = 0; p < 4; ++p) {
+      seq(2, uint8_t(1 << p));
+      vga_.writeMem(0, planeBytes[p]);
+      vga_.writeMem(40, uint8_t(p == 0 ? 0xFF : 0));  // row 1: colour 1
+    }
+    seq(2, 0x0F);
+    c.setup();
+    const Frame& f = wholeFrame();
+    for (int line : {0, 1})  // each row on two scan lines
+      for (int k = 0; k < 8; ++k) EXPECT_EQ(f.at(k, line), c.dacIndex(colours[k])) << k;
+    EXPECT_EQ(f.at(0, 2), c.dacIndex(1));
+    EXPECT_EQ(f.at(8, 0), c.dacIndex(0));
+  }
+}
+
+// Text mode: cell (row, col) holds 'A' + row % 26 in yellow on blue.
+class VgaTextScanout : public VgaScanout {
+ protected:
+  void fillText() {
+    vga_.setMode(0x03);
+    crtc(0x0A, 0x20);  // no cursor
+    for (int row = 0; row < 50; ++row)
+      for (int col = 0; col < 80; ++col) {
+        vga_.writeMem(uint32_t(0x18000 + (row * 80 + col) * 2), uint8_t('A' + row % 26));
+        vga_.writeMem(uint32_t(0x18000 + (row * 80 + col) * 2 + 1), 0x1E);
+      }
+  }
+  static uint8_t expected(int textRow, int glyphRow, int x) {
+    const uint8_t bits = Vga::defaultFont()[('A' + textRow % 26) * 16 + glyphRow];
+    const int dot = x % 9;
+    return dot < 8 && (bits & (0x80 >> dot)) ? 0x3E : 0x01;
+  }
+};
+
+TEST_F(VgaTextScanout, PresetRowScanAndStartAddressScrollSmoothly) {
+  fillText();
+  const struct {
+    uint16_t start;
+    uint8_t preset;
+  } cases[] = {{0, 0}, {0, 5}, {80, 0}, {160, 15}, {80 * 7, 9}};
+  for (auto c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + "/" + std::to_string(c.preset));
+    crtc(0x0C, uint8_t(c.start >> 8));
+    crtc(0x0D, uint8_t(c.start));
+    crtc(0x08, c.preset);
+    const Frame& f = wholeFrame();
+    ASSERT_EQ(f.width, 720);
+    for (int line = 0; line < 400; ++line) {
+      const int textRow = c.start / 80 + (line + c.preset) / 16;
+      for (int x = 0; x < 720; x += 5)
+        ASSERT_EQ(f.at(x, line), expected(textRow, (line + c.preset) % 16, x)) << x << "," << line;
+    }
+  }
+}
+
+TEST_F(VgaTextScanout, LineCompareSplitsTheTextScreen) {
+  fillText();
+  crtc(0x0C, 0);
+  crtc(0x0D, 80 * 3);
+  crtc(0x18, 99);  // lines 100 and below from offset 0
+  crtc(0x07, vga_.crtcRegister(0x07) & ~0x10);
+  crtc(0x09, vga_.crtcRegister(0x09) & ~0x40);
+  const Frame& f = wholeFrame();
+  for (int line = 0; line < 400; ++line) {
+    const int textRow = line <= 99 ? 3 + line / 16 : (line - 100) / 16;
+    const int glyphRow = line <= 99 ? line % 16 : (line - 100) % 16;
+    for (int x = 0; x < 720; x += 7)
+      ASSERT_EQ(f.at(x, line), expected(textRow, glyphRow, x)) << line;
+  }
+}
+
+TEST_F(VgaTextScanout, NinthColumnCursorAndBlink) {
+  vga_.setMode(0x03);
+  const uint32_t text = 0x18000;
+  vga_.writeMem(text + 0, 0xC4);  // box drawing: the ninth dot continues the line
+  vga_.writeMem(text + 1, 0x07);
+  vga_.writeMem(text + 2, 0xCD);
+  vga_.writeMem(text + 3, 0x07);
+  vga_.writeMem(text + 4, 0x2D);  // '-' outside C0h-DFh: ninth dot is background
+  vga_.writeMem(text + 5, 0x07);
+  vga_.writeMem(text + 6, 0xDB);  // full block, blinking
+  vga_.writeMem(text + 7, 0x87);
+  int barRow = -1;
+  for (int r = 0; r < 16; ++r)
+    if (Vga::defaultFont()[0xC4 * 16 + r] == 0xFF) barRow = r;
+  ASSERT_GE(barRow, 0);
+  int dashRow = -1;
+  for (int r = 0; r < 16; ++r)
+    if (Vga::defaultFont()['-' * 16 + r] & 1) dashRow = r;
+  crtc(0x0E, 0);
+  crtc(0x0F, 79);  // cursor at the end of the first row
+  const Frame& f = wholeFrame();
+  EXPECT_EQ(f.at(8, barRow), 0x07);
+  EXPECT_EQ(f.at(7, barRow), 0x07);
+  if (dashRow >= 0) {
+    EXPECT_EQ(f.at(18 + 8, dashRow), 0x00);
+  }
+  // Line graphics off: the ninth dot of C4h is background too.
+  attr(0x10, vga_.attributeRegister(0x10) & ~0x04);
+  const Frame& g = wholeFrame();
+  EXPECT_EQ(g.at(8, barRow), 0x00);
+  EXPECT_EQ(g.at(7, barRow), 0x07);
+
+  // Blinking block and cursor (rows 0Dh-0Eh) follow the frame count.
+  bool blockSeen[2] = {}, cursorSeen[2] = {};
+  for (int i = 0; i < 40; ++i) {
+    const Frame& h = wholeFrame();
+    blockSeen[h.at(27 + 4, 4) == 0x07] = true;
+    cursorSeen[h.at(79 * 9 + 4, 13) == 0x07] = true;
+    EXPECT_EQ(h.at(79 * 9 + 4, 12), 0x00);
+  }
+  EXPECT_TRUE(blockSeen[0] && blockSeen[1]);
+  EXPECT_TRUE(cursorSeen[0] && cursorSeen[1]);
+}
+
+TEST_F(VgaScanout, DacChangeInMidFrameSplitsAtTheBeamsLine) {
+  vga_.setMode(0x13);
+  vga_.fillMemBlock(0, 5, 64000);
+  wholeFrame();
+  // Into the next frame, about line 200, then entry 5 turns red.
+  const int64_t frameStart = (dotsAt(machine_.now()) / kDotsPerFrame + 1) * kDotsPerFrame;
+  machine_.spend(timeOfDots(frameStart + 200 * 800 + 100) - machine_.now());
+  machine_.outb(0x3C8, 5);
+  machine_.outb(0x3C9, 63);
+  machine_.outb(0x3C9, 0);
+  machine_.outb(0x3C9, 0);
+  const int line = int((dotsAt(machine_.now()) - frameStart) / 800);
+  ASSERT_GE(line, 200);
+  ASSERT_LT(line, 210);
+  size_t before = sink_.frames.size();
+  while (sink_.frames.size() == before) machine_.idle();
+  const Frame& f = sink_.frames.back();
+  ASSERT_EQ(f.lineDac.size(), 400u);
+  EXPECT_NE(f.dac[15], 63);  // the frame's own DAC is the one line 0 had
+  for (int l = 0; l < 400; ++l) ASSERT_EQ(f.lineDac[l][15], l <= line ? f.dac[15] : 63) << l;
+  for (int l : {0, line, line + 1, 399}) EXPECT_EQ(f.at(100, l), 5);
+  // The next frame has one DAC again, the new one.
+  before = sink_.frames.size();
+  while (sink_.frames.size() == before) machine_.idle();
+  EXPECT_TRUE(sink_.frames.back().lineDac.empty());
+  EXPECT_EQ(sink_.frames.back().dac[15], 63);
+}
+
+TEST_F(VgaScanout, DrawingIntoTheVisiblePageTearsAtTheBeam) {
+  vga_.setMode(0x13);
+  wholeFrame();
+  const int64_t frameStart = (dotsAt(machine_.now()) / kDotsPerFrame + 1) * kDotsPerFrame;
+  machine_.spend(timeOfDots(frameStart + 100 * 800 + 700) - machine_.now());
+  machine_.fillBlock(0xA0000, 9, 64000);
+  const int line = int((dotsAt(machine_.now()) - frameStart) / 800);
+  size_t before = sink_.frames.size();
+  while (sink_.frames.size() == before) machine_.idle();
+  const Frame& f = sink_.frames.back();
+  for (int l = 0; l < 400; ++l) ASSERT_EQ(f.at(0, l), l <= line ? 0 : 9) << l;
+}
+
+TEST_F(VgaScanout, FramesCarryNumberTimeProgramAndComeAtLineFourHundred) {
+  machine_.pushProgram("lumenf.004");
+  wholeFrame();
+  machine_.popProgram();
+  ASSERT_GE(sink_.frames.size(), 2u);
+  for (size_t i = 1; i < sink_.frames.size(); ++i) {
+    const Frame& f = sink_.frames[i];
+    EXPECT_EQ(f.number, sink_.frames[i - 1].number + 1);
+    EXPECT_EQ(f.time, timeOfDots(int64_t(f.number) * kDotsPerFrame + 400 * 800));
+    EXPECT_EQ(f.program, "lumenf.004");
+  }
+  EXPECT_EQ(sink_.frames.back().width, 720);  // the machine boots in text mode
+  EXPECT_EQ(vga_.framesCompleted(), sink_.frames.back().number + 1);
+}
+
+TEST(VgaTiming, InputStatusAndNextEventThroughTheFrame) {
+  const int64_t frame = 3 * kDotsPerFrame;
+  auto at = [&](int line, int dot) { return timeOfDots(frame + line * 800 + dot); };
+  const struct {
+    int line, dot;
+    uint8_t status;
+    int nextLine, nextDot;
+  } cases[] = {
+      {0, 0, 0x00, 0, 640},     {0, 639, 0x00, 0, 640},   {0, 640, 0x01, 1, 0},
+      {399, 700, 0x01, 400, 0}, {400, 0, 0x01, 412, 0},   {411, 799, 0x01, 412, 0},
+      {412, 0, 0x09, 414, 0},   {413, 799, 0x09, 414, 0}, {414, 0, 0x01, 449, 0},
+      {448, 799, 0x01, 449, 0},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.dot));
+    EXPECT_EQ(vgahw::Scanout::inputStatus(at(c.line, c.dot)), c.status);
+    EXPECT_EQ(vgahw::Scanout::nextEvent(at(c.line, c.dot)), at(c.nextLine, c.nextDot));
+  }
+}
+
+TEST_F(VgaScanout, ReadingInputStatusResetsTheAttributeFlipFlop) {
+  vga_.setMode(0x13);
+  vga_.writePort(0x3C0, 0x11);  // index
+  vga_.readPort(0x3DA);         // next write is an index again
+  vga_.writePort(0x3C0, 0x12 | 0x20);
+  vga_.writePort(0x3C0, 0x07);
+  EXPECT_EQ(vga_.attributeRegister(0x12), 0x07);
+  EXPECT_EQ(vga_.attributeRegister(0x11), 0x00);
+  // With the palette address source bit clear the screen shows the border.
+  attr(0x11, 0x2C);
+  vga_.fillMemBlock(0, 5, 64000);
+  vga_.readPort(0x3DA);
+  vga_.writePort(0x3C0, 0x00);
+  const Frame& f = wholeFrame();
+  EXPECT_EQ(f.at(10, 10), 0x2C);
+}
+
+}  // namespace
+}  // namespace pc

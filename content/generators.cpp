@@ -1,5 +1,6 @@
 #include "content/generators.h"
 
+#include "content/music_modules.h"
 #include "content/nfo.h"
 
 namespace content {
@@ -7,6 +8,7 @@ namespace content {
 // One line per generator (declared in its own header).
 void addAllContent(Registry& registry) {
   addNfo(registry);
+  addMusicModules(registry);
 }
 
 }  // namespace content

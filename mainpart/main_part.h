@@ -40,6 +40,11 @@ void slot10MorphAndWavesSetUp(MainPart& part);
 void slot11WavesRun(MainPart& part);
 void slot12MorphRun(MainPart& part);
 
+// Before slot `number`: false after an ESC (stopKey 1) ended the previous
+// slot (slot 1 is always entered); else stopKey is cleared, the slot is
+// traced and true returned.
+bool enterSlot(MainPart& part, int number, const char* name);
+
 // Runs the slots with the stop rules: stopKey is cleared before each slot,
 // and an ESC (stopKey 1) after a slot skips all the rest.
 void runSequence(MainPart& part);

@@ -44,6 +44,8 @@ void Machine::outb(uint16_t port, uint8_t value) {
   poll();
   const PortRange& r = m.portRanges[m.portMap[port]];
   if (r.write) r.write(port, value);
+  // An unmasked or acknowledged request is taken right after the OUT.
+  if (m.interruptFlag && !m.advancing) m.deliverInterrupts(*this);
 }
 
 uint16_t Machine::inw(uint16_t port) {
@@ -65,6 +67,7 @@ void Machine::outw(uint16_t port, uint16_t value) {
   if (lo.write) lo.write(port, uint8_t(value));
   const PortRange& hi = m.portRanges[m.portMap[hiPort]];
   if (hi.write) hi.write(hiPort, uint8_t(value >> 8));
+  if (m.interruptFlag && !m.advancing) m.deliverInterrupts(*this);
 }
 
 // -------------------------------------------------------- interrupt flag --

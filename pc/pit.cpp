@@ -1,11 +1,13 @@
 // Timer channel 0. The counter is not stepped clock by clock: its value and
 // the times of its output edges follow from the input clock count at the
 // machine's time (pitClocksAt), so readings are exact at any moment.
+// Programs restart the counter at a chosen moment (the frame timer at the
+// retrace) by writing the control word and then the count.
 //
 // Mode 2 (rate generator) counts N, N-1 ... 1; mode 3 (square wave) counts
 // the half-period twice, two per input clock (N, N-2 ... 2 for even N). OUT
 // rises at the start of every period, which raises IRQ0. A count written
-// after the control word starts the counter on the next input clock; one
+// after the control word starts the counter at once; one
 // written while it runs takes over at the end of the current period.
 #include "pc/pit.h"
 
@@ -50,7 +52,7 @@ void Pit::load(uint32_t count, int64_t clock) {
     running_ = true;
     reload_ = n;
     nextReload_ = 0;
-    periodStart_ = clock + 1;  // the count enters the counter on the next clock
+    periodStart_ = clock;
   } else {
     nextReload_ = n;
   }

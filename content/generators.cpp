@@ -1,7 +1,10 @@
 #include "content/generators.h"
 
+#include "content/dots_title.h"
+#include "content/logo.h"
 #include "content/music_modules.h"
 #include "content/nfo.h"
+#include "content/orblord.h"
 
 namespace content {
 
@@ -9,6 +12,9 @@ namespace content {
 void addAllContent(Registry& registry) {
   addNfo(registry);
   addMusicModules(registry);
+  addLogo(registry);
+  addDotsTitle(registry);
+  addOrbLord(registry);
 }
 
 }  // namespace content

@@ -1,0 +1,497 @@
+// The setup program as the launcher starts it: help, the skip rule, Esc,
+// the disk test, the machine checks, the first-time selection, the settings
+// menus and the files it leaves in C:.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "setup/devices.h"
+#include "setup/options_file.h"
+#include "setup/setup_rig_test.h"
+
+namespace setup::testing {
+namespace {
+
+const SetupConfig kSb16{0, 16000, 0x220, 7, 1, 2};
+const SetupConfig kGus{5, 44000, 0x240, 11, 5, 2};
+
+std::string record(const SetupConfig& c) {
+  const ConfigRecord r = encodeConfig(c);
+  return std::string(r.begin(), r.end());
+}
+
+SetupConfig configIn(const SetupRig& rig) {
+  const std::string bytes = rig.config().value_or("");
+  EXPECT_EQ(bytes.size(), kConfigRecordSize);
+  return decodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                      fallbackConfig());
+}
+
+const char kBanner[] = "   Use LUMENF /? to see the help text.\r\n\r\n";
+const char kHelp[] =
+    "\r\n     This demo detects the soundcard settings via the environment variables"
+    "\r\nBLASTER and ULTRASND. If that fails, it will ask you.\r\n"
+    "\r\n    After first running this demo, a file called C:\\LUMENF.CFG will contain"
+    "\r\nthe default sound settings chosen.\r\n"
+    "\r\n    If you execute the demo with something else at the command line, and you"
+    "\r\nhad already configured it before, there will be no setup (in case you want"
+    "\r\nthe demo to run without needing to press a key).\r\n";
+
+TEST(SetupFlow, HelpForQuestionMarksAndAnyH) {
+  for (bool withConfig : {false, true}) {
+    for (const char* tail : {"/?", "-h", "nohelp", "H", "x ?", "abc dEfgh"}) {
+      SCOPED_TRACE(std::string(tail) + (withConfig ? " with" : " without") + " configuration");
+      SetupRig rig;
+      if (withConfig) rig.putConfig(kSb16);
+      const RunResult r = rig.run("lumenf.001", tail);
+      EXPECT_EQ(r.exec.error, 0);
+      EXPECT_EQ(r.exec.status, 1);
+      EXPECT_EQ(r.out, std::string(kBanner) + kHelp);
+      EXPECT_TRUE(rig.screens().empty());
+      EXPECT_EQ(rig.driveCNames(),
+                withConfig ? std::vector<std::string>{"LUMENF.CFG"} : std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(SetupFlow, EscInTheMainMenuWritesNothing) {
+  {
+    SetupRig rig;
+    rig.putConfig(kSb16);
+    rig.keys({kEsc});
+    const RunResult r = rig.run("lumenf.001", "");
+    EXPECT_EQ(r.exec.status, 1);
+    EXPECT_EQ(rig.config(), record(kSb16));
+    EXPECT_EQ(rig.driveCNames(), std::vector<std::string>{"LUMENF.CFG"});
+    ASSERT_EQ(rig.screens().size(), 1u);
+    EXPECT_EQ(rig.screens()[0].selectedText(), "Run the demo");
+    EXPECT_EQ(r.out, kBanner);
+  }
+  {
+    // The first time: Esc keeps "No Sound", the second leaves.
+    SetupRig rig;
+    rig.keys({kEsc, kEsc});
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
+    EXPECT_TRUE(rig.driveCNames().empty());
+  }
+  {
+    // "Exit to DOS" is the last item.
+    SetupRig rig;
+    rig.putConfig(kSb16);
+    rig.keys({kEnd, kEnter});
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
+    EXPECT_FALSE(rig.options());
+  }
+}
+
+TEST(SetupFlow, AnyOtherArgumentWithAConfigurationSkipsTheScreens) {
+  SetupRig rig;
+  rig.putConfig(kGus);
+  const RunResult r = rig.run("lumenf.001", "x");
+  EXPECT_EQ(r.exec.status, 0);
+  EXPECT_TRUE(rig.screens().empty());
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(rig.options(), optionsText(kGus, ModuleOffsets{}));
+  EXPECT_EQ(rig.config(), record(kGus));
+  EXPECT_EQ(rig.driveCNames(), (std::vector<std::string>{"LUMENF.CFG", "LUMENF.MXO"}));
+}
+
+TEST(SetupFlow, AnArgumentWithoutConfigurationRunsTheFullSetup) {
+  SetupRig rig;
+  // First-time selection opens on No Sound; Enter keeps it; Enter runs.
+  rig.keys({kEnter, kEnter});
+  const RunResult r = rig.run("lumenf.001", "x");
+  EXPECT_EQ(r.exec.status, 0);
+  ASSERT_EQ(rig.screens().size(), 2u);
+  EXPECT_EQ(rig.screens()[0].selectedText(), "No Sound");
+  EXPECT_EQ(rig.screens()[1].selectedText(), "Run the demo");
+  EXPECT_EQ(rig.screens()[1].text(22, 3, 16), "No Sound (COM1) ");
+  const SetupConfig stored = configIn(rig);
+  EXPECT_EQ(stored, (SetupConfig{7, 16000, 0x3F8, 4, 1, 2}));
+  EXPECT_EQ(rig.options(), optionsText(stored, ModuleOffsets{}));
+  EXPECT_EQ(rig.driveCNames(), (std::vector<std::string>{"LUMENF.CFG", "LUMENF.MXO"}));
+}
+
+TEST(SetupFlow, EndlessPlayExitsWithTwo) {
+  SetupRig rig;
+  rig.putConfig(kSb16);
+  rig.keys({kDown, kEnter});
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 2);
+  EXPECT_EQ(rig.options(), optionsText(kSb16, ModuleOffsets{}));
+  EXPECT_EQ(rig.config(), record(kSb16));
+}
+
+TEST(SetupFlow, EnvironmentDetectionOnTheFirstRun) {
+  struct Case {
+    const char* blaster;
+    const char* ultrasnd;
+    SetupConfig stored;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"A220 I5 D1 H5 P330 T6",
+       nullptr,
+       {4, 16000, 0x220, 5, 1, 2},
+       "Plain SoundBlaster, Rate = 16000, Port 0220h, IRQ 5, DMA 1"},
+      {"A220  I5 D1",
+       nullptr,
+       {4, 16000, 0x220, 0, 1, 2},
+       "Plain SoundBlaster, Rate = 16000, Port 0220h, IRQ 0, DMA 1"},
+      {"a220 i5 d1",
+       nullptr,
+       {4, 16000, 0, 0, 0, 2},
+       "Plain SoundBlaster, Rate = 16000, Port 0000h, IRQ 0, DMA 0"},
+      {"A220 I5 D1",
+       "240,1,1,11,5",
+       {5, 16000, 0x240, 11, 1, 2},
+       "Gravis Ultrasound, Port 0240h, IRQ 11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blaster);
+    SetupRig rig;
+    if (c.blaster) rig.dos().setenv("BLASTER", c.blaster);
+    if (c.ultrasnd) rig.dos().setenv("ULTRASND", c.ultrasnd);
+    rig.keys({kEnter});  // a device is known: straight to the main menu
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+    EXPECT_EQ(configIn(rig), c.stored);
+    ASSERT_EQ(rig.screens().size(), 1u);
+    const Screen& s = rig.screens()[0];
+    EXPECT_EQ(s.text(22, 3, int(std::string(c.status).size())), c.status);
+    EXPECT_EQ(s.attribute(22, 3), 0x0E);
+    EXPECT_EQ(s.attribute(22, 79), 0x0A);
+    // Rate and DMA are disabled for the Gravis Ultrasound.
+    const bool gus = c.stored.device == 5;
+    EXPECT_EQ(s.attribute(7 + 4, 30), gus ? 0x08 : 0x02);
+    EXPECT_EQ(s.attribute(7 + 7, 30), gus ? 0x08 : 0x02);
+  }
+}
+
+TEST(SetupFlow, FirstSelectionWalksThroughEverySettingFromItsDefault) {
+  SetupRig rig;
+  // Home: Stereo SB16; then rate, port, IRQ, DMA each accepted with Enter.
+  rig.keys({kHome, kEnter, kEnter, kEnter, kEnter, kEnter, kEnter});
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  const auto& s = rig.screens();
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(s[0].selectedText(), "No Sound");
+  EXPECT_EQ(s[1].selectedText(), "Stereo SoundBlaster 16 ASP");
+  EXPECT_EQ(s[2].selectedText(), "16000          \xFA");
+  EXPECT_EQ(s[3].selectedText(), "Port number 220h");
+  EXPECT_EQ(s[4].selectedText(), "IRQ number  7");
+  EXPECT_EQ(s[5].selectedText(), "DMA channel  1");
+  EXPECT_EQ(s[6].selectedText(), "Run the demo");
+  // The main menu does not clear the box: rows below its ten items keep
+  // what the DMA menu's closing clearMenuBox left (blanks in 0Fh).
+  EXPECT_EQ(s[6].text(7 + 10, 24, 29), std::string(29, ' '));
+  EXPECT_EQ(s[6].attribute(7 + 10, 24), 0x0F);
+  EXPECT_EQ(configIn(rig), kSb16);
+}
+
+TEST(SetupFlow, FirstSelectionOfTheGusSkipsRateAndDma) {
+  SetupRig rig;
+  rig.keys({kUp, kUp, kEnter, kEnter, kEnter, kEnter});
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  const auto& s = rig.screens();
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[2].selectedText(), "Gravis Ultrasound");
+  EXPECT_EQ(s[3].selectedText(), "Port number 240h");
+  EXPECT_EQ(s[4].selectedText(), "IRQ number 11");
+  EXPECT_EQ(s[5].selectedText(), "Run the demo");
+  EXPECT_EQ(configIn(rig), kGus);
+}
+
+// Main-menu item numbers.
+constexpr int kItemDevice = 4, kItemRate = 5, kItemPort = 6, kItemIrq = 7, kItemDma = 8;
+
+std::vector<Key> toItem(int item) { return std::vector<Key>(size_t(item - 1), kDown); }
+// With rate and DMA disabled (Gravis Ultrasound, No Sound) Down skips them.
+std::vector<Key> toItemSkippingRate(int item) {
+  return std::vector<Key>(size_t(item - (item > kItemRate ? 2 : 1)), kDown);
+}
+
+TEST(SetupFlow, SettingsMenusStartOnTheCurrentValueAcceptAndEscChangeNothing) {
+  struct Case {
+    int item;
+    const char* startText;
+    int startItem;
+  };
+  const Case cases[] = {
+      {kItemDevice, "Stereo SoundBlaster 16 ASP", 1},
+      {kItemRate, "16000          \xFA", 5},
+      {kItemPort, "Port number 220h", 3},
+      {kItemIrq, "IRQ number  7", 5},
+      {kItemDma, "DMA channel  1", 2},
+  };
+  for (const Case& c : cases) {
+    for (const Key& leave : {kEsc, kEnd}) {
+      SCOPED_TRACE(std::string(c.startText) + (leave.character ? " Esc" : " Accept"));
+      SetupRig rig;
+      rig.putConfig(kSb16);
+      std::vector<Key> keys = toItem(c.item);
+      keys.push_back(kEnter);
+      keys.push_back(kDown);  // move away, then leave without choosing
+      keys.push_back(leave);
+      if (!leave.character) keys.push_back(kEnter);  // Enter on "Accept previous selection"
+      keys.push_back(kHome);
+      keys.push_back(kEnter);  // Run the demo
+      rig.keys(keys);
+      EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+      const auto& s = rig.screens();
+      ASSERT_GE(s.size(), size_t(c.item + 1));
+      EXPECT_EQ(s[size_t(c.item)].selectedText(), c.startText);
+      EXPECT_EQ(s[size_t(c.item)].selectedItem(), c.startItem);
+      if (!leave.character)
+        EXPECT_EQ(s[size_t(c.item) + 2].selectedText(), "Accept previous selection");
+      // Back in the main menu on the item that was chosen last.
+      EXPECT_EQ(s[s.size() - 2].selectedItem(), c.item);
+      EXPECT_EQ(rig.config(), record(kSb16));
+      EXPECT_EQ(rig.keysLeft(), 0u);
+    }
+  }
+}
+
+TEST(SetupFlow, ChangesThroughTheSettingsMenus) {
+  SetupRig rig;
+  rig.putConfig(kSb16);
+  std::vector<Key> keys = toItem(kItemRate);
+  keys.insert(keys.end(), {kEnter, kPgDn, kEnter});             // 16000 (item 5) -> 32000 (item 10)
+  keys.insert(keys.end(), {kDown, kEnter, kHome, kEnter});      // port 200h
+  keys.insert(keys.end(), {kDown, kEnter, kEnd, kUp, kEnter});  // IRQ 15
+  keys.insert(keys.end(), {kDown, kEnter, kDown, kDown, kEnter});  // DMA 5
+  keys.insert(keys.end(), {kHome, kEnter});
+  rig.keys(keys);
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  EXPECT_EQ(configIn(rig), (SetupConfig{0, 32000, 0x200, 15, 5, 2}));
+  const std::string status = rig.screens().back().text(22, 3, 67);
+  EXPECT_EQ(status, "Stereo SoundBlaster 16 ASP, Rate = 32000, Port 0200h, IRQ 15, DMA 5");
+}
+
+TEST(SetupFlow, DeviceChangesAndTheirResources) {
+  struct Case {
+    const char* what;
+    SetupConfig before;
+    const char* blaster;
+    std::vector<Key> deviceKeys;  // in the device menu, ending with Enter
+    SetupConfig after;
+  };
+  const Case cases[] = {
+      // No Sound -> SoundBlaster without BLASTER: the serial defaults stay.
+      {"silent to SB16",
+       {7, 16000, 0x2F8, 3, 1, 2},
+       nullptr,
+       {kHome, kEnter},
+       {0, 16000, 0x3F8, 4, 1, 2}},
+      // With BLASTER the detection fills them, and the choice stays SB Pro.
+      {"silent to Pro with BLASTER",
+       {7, 16000, 0x2F8, 3, 1, 2},
+       "A240 I10 D3",
+       {kHome, kDown, kDown, kEnter},
+       {2, 16000, 0x240, 10, 3, 2}},
+      // Within the SoundBlaster family nothing is detected again.
+      {"SB16 to Plain",
+       {0, 22000, 0x260, 5, 3, 1},
+       "A220 I7 D1",
+       {kDown, kDown, kDown, kDown, kEnter},
+       {4, 22000, 0x260, 5, 3, 1}},
+      // SoundBlaster -> No Sound: COM1.
+      {"SB16 to silent",
+       {0, 22000, 0x260, 5, 3, 1},
+       nullptr,
+       {kEnd, kUp, kEnter},
+       {7, 22000, 0x3F8, 4, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupRig rig;
+    rig.putConfig(c.before);
+    if (c.blaster) rig.dos().setenv("BLASTER", c.blaster);
+    std::vector<Key> keys = toItem(kItemDevice);
+    keys.push_back(kEnter);
+    keys.insert(keys.end(), c.deviceKeys.begin(), c.deviceKeys.end());
+    keys.insert(keys.end(), {kHome, kEnter});
+    rig.keys(keys);
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+    EXPECT_EQ(configIn(rig), c.after);
+  }
+}
+
+TEST(SetupFlow, SerialPortsSetTheirIrq) {
+  struct Case {
+    int portItem;  // 1 COM1 ... 4 COM4
+    uint16_t port, irq;
+    const char* status;
+  };
+  // From COM2 (IRQ 3): COM1 sets IRQ 4, COM3 and COM4 keep IRQ 3.
+  const Case cases[] = {{1, 0x3F8, 4, "No Sound (COM1)"},
+                        {3, 0x3E8, 3, "No Sound, Serial Port 03E8h, IRQ 3"},
+                        {4, 0x2E8, 3, "No Sound (COM4)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    SetupRig rig;
+    rig.putConfig({7, 16000, 0x2F8, 3, 1, 2});
+    std::vector<Key> keys = toItemSkippingRate(kItemPort);
+    keys.push_back(kEnter);
+    keys.push_back(kHome);
+    for (int i = 1; i < c.portItem; ++i) keys.push_back(kDown);
+    keys.insert(keys.end(), {kEnter, kHome, kEnter});
+    rig.keys(keys);
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+    EXPECT_EQ(configIn(rig), (SetupConfig{7, 16000, c.port, c.irq, 1, 2}));
+    EXPECT_EQ(rig.screens().back().text(22, 3, int(std::string(c.status).size())), c.status);
+  }
+  // COM3 after COM1 keeps IRQ 4 and reads " (COM3)".
+  SetupRig rig;
+  rig.putConfig({7, 16000, 0x3F8, 4, 1, 2});
+  std::vector<Key> keys = toItemSkippingRate(kItemPort);
+  keys.insert(keys.end(), {kEnter, kDown, kDown, kEnter, kHome, kEnter});
+  rig.keys(keys);
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  EXPECT_EQ(rig.screens().back().text(22, 3, 15), "No Sound (COM3)");
+}
+
+TEST(SetupFlow, MainMenuSkipsDisabledItemsAndWraps) {
+  SetupRig rig;
+  rig.putConfig(kGus);
+  // Down x3 to "Select sound device", Down skips the rate to the port; Down
+  // x2 to IRQ and past DMA to the notes; Up from the first item wraps to
+  // "Exit to DOS"; PgUp from 10 goes to 5 (disabled) and on back to 4.
+  rig.keys({kDown, kDown, kDown, kDown, kDown, kDown, kHome, kUp, kPgUp, kEsc});
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
+  std::vector<int> selected;
+  for (const Screen& s : rig.screens()) selected.push_back(s.selectedItem());
+  EXPECT_EQ(selected, (std::vector<int>{1, 2, 3, 4, 6, 7, 9, 1, 10, 4}));
+}
+
+TEST(SetupFlow, ViscosityCycles) {
+  SetupRig rig;
+  rig.putConfig(kSb16);
+  rig.keys({kDown, kDown, kEnter, kEnter, kEnter, kEnter, kHome, kEnter});
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  std::vector<std::string> lines;
+  for (const Screen& s : rig.screens()) {
+    std::string line = s.text(23);
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "   Credits/end part: water", "   Credits/end part: water",
+                       "   Credits/end part: water", "   Credits/end part: super-fluid Helium",
+                       "   Credits/end part: puree", "   Credits/end part: soppa",
+                       "   Credits/end part: water", "   Credits/end part: water"}));
+  EXPECT_EQ(rig.screens()[4].attribute(23, 3), 0x0E);
+  EXPECT_EQ(rig.screens()[4].attribute(23, 79), 0x0A);
+  EXPECT_EQ(configIn(rig).viscosity, 2);
+
+  SetupRig seven;
+  SetupConfig c = kSb16;
+  c.viscosity = 7;
+  seven.putConfig(c);
+  seven.keys({kDown, kDown, kEnter, kHome, kEnter});
+  EXPECT_EQ(seven.run("lumenf.001", "").exec.status, 0);
+  EXPECT_EQ(configIn(seven).viscosity, 0);
+}
+
+TEST(SetupFlow, SilentModeWarnsAboutAMouseDriver) {
+  const std::string warning =
+      "You have selected silent mode, but your mouse driver may cause conflicts.\r\n"
+      "If you experience any problems, try changing the COM port and IRQ.\r\n"
+      " Press any key to continue\r" +
+      std::string(46, ' ') + "\r\n";
+  for (bool mouse : {false, true}) {
+    for (int8_t device : {int8_t(7), int8_t(0)}) {
+      SCOPED_TRACE(std::to_string(mouse) + " " + std::to_string(device));
+      RigOptions options;
+      options.mouse = mouse;
+      SetupRig rig(options);
+      rig.putConfig({device, 16000, 0x3F8, 4, 1, 2});
+      rig.keys({kEnter, charKey('q')});
+      EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+      const bool warned = mouse && device == 7;
+      EXPECT_EQ(rig.run("lumenf.001", "x").out, kBanner);  // no warning when skipping
+      rig.keys({kEnter, charKey('q')});
+      const RunResult r = rig.run("lumenf.001", "");
+      EXPECT_EQ(r.out, std::string(kBanner) + (warned ? warning : ""));
+      EXPECT_EQ(rig.keysLeft(), warned ? 0u : 1u);
+    }
+  }
+}
+
+TEST(SetupFlow, UnwritableDriveCGivesTheTwoLineMessage) {
+  RigOptions options;
+  options.unwritableDriveC = true;
+  for (const char* tail : {"", "x"}) {
+    SetupRig rig(options);
+    const RunResult r = rig.run("lumenf.001", tail);
+    EXPECT_EQ(r.exec.status, 1);
+    EXPECT_EQ(r.out, std::string(kBanner) +
+                         "\r\nI need 16 Kb of free disk space in the C: drive to run the demo.\r\n"
+                         "Reboot during the demo if you feel curious why, but give me that "
+                         "space.\r\n");
+    EXPECT_TRUE(rig.screens().empty());
+  }
+}
+
+TEST(SetupFlow, VgaCheckAsksBeforeGoingOn) {
+  const std::string question = "\r" + std::string(46, ' ') +
+                               "\r\nI think you don't have the required VGA card.\r\n"
+                               " Continue anyway? (y/N) ";
+  for (char answer : {'n', '\r', 'y', 'Y'}) {
+    SCOPED_TRACE(int(answer));
+    RigOptions options;
+    options.noVga = true;
+    SetupRig rig(options);
+    rig.putConfig(kSb16);
+    rig.keys({charKey(answer), kEnter});
+    const RunResult r = rig.run("lumenf.001", "");
+    if (answer == 'y' || answer == 'Y') {
+      EXPECT_EQ(r.exec.status, 0);
+      EXPECT_EQ(r.out, std::string(kBanner) + question);
+    } else {
+      EXPECT_EQ(r.exec.status, 1);
+      EXPECT_EQ(r.out, std::string(kBanner) + question +
+                           "\r\nGo buy a cool ET-4000 or something like that.\r\n");
+      EXPECT_FALSE(rig.options());
+    }
+  }
+}
+
+TEST(SetupFlow, DamagedConfigurationFilesAreUsedWithoutHarm) {
+  std::mt19937 random(11);
+  for (size_t size = 0; size <= 10; ++size) {
+    SCOPED_TRACE(size);
+    SetupRig rig;
+    const std::string full = record(kGus);
+    SetupRig::put(rig.driveC(), "LUMENF.CFG", full.substr(0, size));
+    EXPECT_EQ(rig.run("lumenf.001", "x").exec.status, 0) << "a short file still counts";
+    const SetupConfig used =
+        decodeConfig(reinterpret_cast<const uint8_t*>(full.data()), size, fallbackConfig());
+    EXPECT_EQ(rig.options(), optionsText(used, ModuleOffsets{}));
+    EXPECT_EQ(rig.config(), full.substr(0, size)) << "not rewritten when skipping";
+  }
+  for (int i = 0; i < 40; ++i) {
+    SetupRig rig;
+    std::string bytes(random() % 40, '\0');
+    for (char& c : bytes) c = char(random());
+    SetupRig::put(rig.driveC(), "LUMENF.CFG", bytes);
+    // Whatever the device code, Esc (first selection when unknown) and Esc
+    // (main menu) end the run.
+    rig.keys({kEsc, kEsc});
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
+    EXPECT_EQ(rig.run("lumenf.001", "x").exec.status, 0);
+    ASSERT_TRUE(rig.options());
+    EXPECT_EQ(rig.options()->substr(rig.options()->size() - 3), "/\r\n");
+  }
+}
+
+TEST(SetupFlow, ConfigurationIsReplacedWholeWithoutATemporaryLeft) {
+  SetupRig rig;
+  rig.putConfig(kGus);
+  rig.keys({kDown, kDown, kEnter, kHome, kEnter});  // viscosity 2 -> 3
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  SetupConfig expected = kGus;
+  expected.viscosity = 3;
+  EXPECT_EQ(rig.config(), record(expected));
+  EXPECT_EQ(rig.driveCNames(), (std::vector<std::string>{"LUMENF.CFG", "LUMENF.MXO"}));
+}
+
+}  // namespace
+}  // namespace setup::testing

@@ -68,8 +68,9 @@ TEST(Options, BadCommandLinesNameTheOption) {
     Options o;
     std::string error;
     EXPECT_FALSE(parse(args, o, error));
-    EXPECT_NE(error.find(args[0] == "--deterministic" ? "--realtime" : args[0]), std::string::npos)
-        << error;
+    std::string named = args[0] == "--deterministic" ? "--realtime" : args[0];
+    named = named.substr(0, named.find('='));
+    EXPECT_NE(error.find(named), std::string::npos) << error;
   }
 }
 

@@ -21,12 +21,12 @@ int argOr(pc::Program& p, size_t i, int fallback) {
   return (*end || end == args[i].c_str()) ? fallback : int(v);
 }
 
-// Waits for `frames` starts of the vertical retrace (3DAh bit 3).
+// Waits until `frames` more display frames have been shown. Counting the
+// frames handed to the host, not the short retrace pulse of 3DAh, keeps the
+// count exact in the realtime clock too, where a sleep may outlast the pulse.
 void waitFrames(pc::Machine& m, int frames) {
-  for (int i = 0; i < frames; ++i) {
-    while (m.inb(0x3DA) & 0x08) m.idle();
-    while (!(m.inb(0x3DA) & 0x08)) m.idle();
-  }
+  const uint64_t until = m.frameNumber() + uint64_t(frames < 0 ? 0 : frames);
+  while (m.frameNumber() < until) m.idle();
 }
 
 uint16_t waitKey(pc::Machine& m) {

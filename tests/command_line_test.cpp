@@ -2,7 +2,7 @@
 // the headless wait that can never end.
 #include <gtest/gtest.h>
 
-#include "tests/lumenf_process_test.h"
+#include "tests/lumenf_process.h"
 
 namespace wholerun {
 namespace {

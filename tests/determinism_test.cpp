@@ -2,9 +2,11 @@
 // that only waits costs the host (nearly) no CPU time in either clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
-#include "tests/lumenf_process_test.h"
+#include "tests/lumenf_process.h"
 
 namespace wholerun {
 namespace {
@@ -46,7 +48,10 @@ TEST(Determinism, TheSameRunTwiceGivesByteIdenticalCaptures) {
       EXPECT_TRUE(a.count(needed)) << needed;
     size_t pngs = 0;
     for (const auto& [name, bytes] : a) pngs += name.rfind("frame-", 0) == 0;
-    EXPECT_GE(pngs, 10u);
+    // --png all: one picture per logged frame.
+    size_t frames = size_t(std::count(a["frames.tsv"].begin(), a["frames.tsv"].end(), '\n')) - 1;
+    EXPECT_EQ(pngs, frames);
+    EXPECT_GE(pngs, 3u);
     EXPECT_FALSE(a["frames.tsv"].empty());
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/lumenf_process_test.h"
+#include "tests/lumenf_process.h"
 
 namespace wholerun {
 namespace {

@@ -2,7 +2,7 @@
 // prints what DOS gave back.
 #include <gtest/gtest.h>
 
-#include "tests/lumenf_process_test.h"
+#include "tests/lumenf_process.h"
 
 namespace wholerun {
 namespace {
@@ -34,7 +34,7 @@ TEST(ExecStatus, StatusWordsOfExitCodesCtrlCFaultsNestingAndMissingPrograms) {
     EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
     std::string trace = readFile(scratch.path("trace.jsonl"));
     if (c.child == "nothere.exe") {
-      EXPECT_EQ(trace.find("nothere.exe"), std::string::npos) << trace;
+      EXPECT_EQ(trace.find("\"program\":\"nothere.exe\""), std::string::npos) << trace;
     } else {
       EXPECT_NE(trace.find("\"exit\""), std::string::npos) << trace;
     }

@@ -1,4 +1,4 @@
-#include "tests/lumenf_process_test.h"
+#include "tests/lumenf_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,10 +20,13 @@ namespace wholerun {
 namespace fs = std::filesystem;
 
 std::string lumenfPath() {
+  // The build puts every executable into the build folder: lumenf sits
+  // beside the test and benchmark programs when LUMENF_BUILD_DIR is unset.
+  std::error_code ec;
   const char* build = std::getenv("LUMENF_BUILD_DIR");
-  if (!build) return {};
-  fs::path p = fs::path(build) / "lumenf";
-  return fs::exists(p) ? p.string() : std::string();
+  fs::path folder = build ? fs::path(build) : fs::read_symlink("/proc/self/exe", ec).parent_path();
+  fs::path p = folder / "lumenf";
+  return fs::exists(p, ec) ? p.string() : std::string();
 }
 
 Scratch::Scratch() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/lzss3_test_data.h"
+#include "runtime/lzss3.h"
 
 namespace content {
 namespace {
@@ -48,6 +49,19 @@ Bytes mixed(size_t n, uint32_t seed) {
   return b;
 }
 
+// The show's decoder, unpacking in place: the packed bytes at the very end
+// of a buffer of the decoded size.
+Bytes runtimeDecodeInPlace(const Bytes& packed, size_t size) {
+  Bytes buffer(size);
+  std::vector<uint8_t> window(runtime::kLzss3Window);
+  if (packed.size() > size) return {};
+  uint8_t* source = buffer.data() + size - packed.size();
+  std::copy(packed.begin(), packed.end(), source);
+  buffer.resize(
+      runtime::lzss3DecodeBuffer(buffer.data(), size, source, packed.size(), window.data()));
+  return buffer;
+}
+
 struct RoundTrip {
   const char* name;
   Bytes data;
@@ -82,6 +96,9 @@ TEST(Lzss3Encoder, RoundTripsExactly) {
     options.inPlace = c.inPlace;
     const Bytes packed = lzss3Encode(c.data, options);
     EXPECT_EQ(lzss3test::decode(packed, c.data.size()), c.data) << c.name;
+    if (c.inPlace) {
+      EXPECT_EQ(runtimeDecodeInPlace(packed, c.data.size()), c.data) << c.name;
+    }
     const Lzss3StreamInfo info = lzss3Inspect(packed);
     EXPECT_TRUE(info.wellFormed) << c.name;
     EXPECT_EQ(info.decodedSize, c.data.size()) << c.name;
@@ -135,6 +152,7 @@ TEST(Lzss3Encoder, UnpacksInPlaceAtTheEndOfItsBuffer) {
                                                    buffer.size() - packed.size(), packed.size());
     ASSERT_EQ(written, static_cast<long>(map.size())) << "a write overtook the unread input";
     EXPECT_EQ(buffer, map);
+    EXPECT_EQ(runtimeDecodeInPlace(packed, map.size()), map) << "the show's decoder";
   }
 }
 
@@ -160,6 +178,7 @@ TEST(Lzss3Encoder, InPlaceRuleChangesTheParseWhereItMustOnly) {
                                       packed.size()),
             static_cast<long>(data.size()));
   EXPECT_EQ(buffer, data);
+  EXPECT_EQ(runtimeDecodeInPlace(packed, data.size()), data);
   // The reference decoder does see the overtaking of the unconstrained stream.
   Bytes loose_buffer(data.size());
   std::copy(free.begin(), free.end(), loose_buffer.end() - static_cast<long>(free.size()));

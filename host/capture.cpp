@@ -17,6 +17,11 @@ std::string frameLogLine(const pc::FrameInfo& info) {
     pixels = kFnvOffset;
   }
   dac = info.dac ? fnv1a64(info.dac, 768) : kFnvOffset;
+  if (info.lineDac && info.height > 0) {
+    // The DAC changed while the frame was shown: every line's DAC counts.
+    dac = kFnvOffset;
+    for (int y = 0; y < info.height; ++y) dac = fnv1a64(info.lineDac[y], 768, dac);
+  }
   std::string program = info.program.empty() ? std::string("-") : std::string(info.program);
   return std::to_string(info.number) + "\t" + std::to_string(info.time / pc::kMicrosecond) + "\t" +
          program + "\t" + hex64(pixels) + "\t" + hex64(dac);
@@ -70,7 +75,8 @@ void FrameCapture::frame(const pc::FrameInfo& info) {
   if (png_.wants(info.number) && info.pixels && info.dac) {
     std::string path = (std::filesystem::path(dir_) / framePngName(info.number)).string();
     std::string error;
-    if (!writeIndexedPng(path, {info.width, info.height, info.pixels, info.dac}, error)) {
+    if (!writeIndexedPng(path, {info.width, info.height, info.pixels, info.dac, info.lineDac},
+                         error)) {
       fail(error);
     }
   }

@@ -1,7 +1,8 @@
 // Headless capture into the record folder: the frame log frames.tsv (one
 // line a frame: number, virtual time in µs, innermost program or "-", FNV-1a
 // hashes of the 8-bit scan-out and of the DAC), the PNG frames asked for and
-// the sound.
+// the sound. A frame whose DAC changed while it was shown hashes the DAC of
+// every scan line in turn (height x 768 bytes) instead of the one DAC.
 #pragma once
 
 #include <cstdio>

@@ -92,6 +92,15 @@ struct DecodedPng {
   int width = 0, height = 0, colorType = -1, bitDepth = 0;
   std::vector<png_color> palette;
   std::vector<uint8_t> pixels;
+  // 0xRRGGBB of a dot, through the palette or straight.
+  uint32_t colour(int x, int y) const {
+    size_t i = size_t(y) * size_t(width) + size_t(x);
+    if (colorType == PNG_COLOR_TYPE_RGB) {
+      return uint32_t(pixels[i * 3]) << 16 | uint32_t(pixels[i * 3 + 1]) << 8 | pixels[i * 3 + 2];
+    }
+    const png_color& c = palette.at(pixels[i]);
+    return uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+  }
 };
 
 bool decodePng(const fs::path& path, DecodedPng& out) {
@@ -113,9 +122,10 @@ bool decodePng(const fs::path& path, DecodedPng& out) {
   png_colorp pal = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &pal, &count)) out.palette.assign(pal, pal + count);
-  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  size_t rowBytes = png_get_rowbytes(png, info);
+  out.pixels.resize(rowBytes * size_t(out.height));
   for (int y = 0; y < out.height; ++y)
-    png_read_row(png, &out.pixels[size_t(y) * size_t(out.width)], nullptr);
+    png_read_row(png, &out.pixels[size_t(y) * rowBytes], nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
@@ -161,6 +171,56 @@ TEST_F(FrameCaptureTest, WritesTheLogAndTheChosenFramesAsIndexedPngs) {
       EXPECT_EQ(d.palette[size_t(i)].blue, dacTo8(f->dac[size_t(i) * 3 + 2]));
     }
     EXPECT_EQ(d.pixels, f->pixels);
+  }
+}
+
+// A DAC per scan line: the picture keeps the colours each line was shown in.
+TEST_F(FrameCaptureTest, MidFrameDacChangeKeepsEveryLinesColours) {
+  struct Case {
+    const char* what;
+    bool manyColours;  // more than 256 distinct colours on screen
+    int colourType;
+  };
+  const Case cases[] = {{"few colours", false, PNG_COLOR_TYPE_PALETTE},
+                        {"many colours", true, PNG_COLOR_TYPE_RGB}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    TestFrame f(9, 320, "lumenf.004");
+    if (!c.manyColours) std::fill(f.pixels.begin(), f.pixels.end(), 5);
+    // Top 150 lines show DAC A, the rest DAC B (every entry changed).
+    std::vector<uint8_t> a(768), b(768);
+    for (size_t i = 0; i < 256; ++i) {  // 512 distinct colours
+      a[i * 3] = uint8_t(i & 63), a[i * 3 + 1] = uint8_t(i >> 2), a[i * 3 + 2] = 0;
+      b[i * 3] = uint8_t(63 - (i & 63)), b[i * 3 + 1] = uint8_t(i >> 2), b[i * 3 + 2] = 63;
+    }
+    std::vector<const uint8_t*> lines(400);
+    for (int y = 0; y < 400; ++y) lines[size_t(y)] = y < 150 ? a.data() : b.data();
+    f.info.dac = a.data();
+    f.info.lineDac = lines.data();
+    PngSelection all;
+    all.kind = PngSelection::Kind::All;
+    FrameCapture capture;
+    std::string error;
+    ASSERT_TRUE(capture.open(dir.string(), all, error)) << error;
+    capture.frame(f.info);
+    ASSERT_TRUE(capture.close(error)) << error;
+    DecodedPng d;
+    ASSERT_TRUE(decodePng(dir / framePngName(9), d));
+    EXPECT_EQ(d.colorType, c.colourType);
+    for (int y : {0, 149, 150, 399}) {
+      for (int x : {0, 1, 17, 319}) {
+        const uint8_t* dac = y < 150 ? a.data() : b.data();
+        uint8_t v = f.pixels[size_t(y) * 320 + size_t(x)];
+        uint32_t want = uint32_t(dacTo8(dac[v * 3])) << 16 | uint32_t(dacTo8(dac[v * 3 + 1])) << 8 |
+                        dacTo8(dac[v * 3 + 2]);
+        EXPECT_EQ(d.colour(x, y), want) << x << "," << y;
+      }
+    }
+    // The log's DAC hash tells this frame from one shown with DAC A alone.
+    pc::FrameInfo plain = f.info;
+    plain.lineDac = nullptr;
+    EXPECT_NE(frameLogLine(f.info), frameLogLine(plain));
   }
 }
 

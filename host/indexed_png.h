@@ -1,6 +1,11 @@
 // The 8-bit scan-out as an indexed PNG (colour type 3): one pixel per dot
 // and scan line, the palette the DAC's 6-bit components widened to 8 bits.
 // Nothing time-dependent is written, so equal frames give equal files.
+//
+// A frame whose DAC changed while it was displayed (a DAC per scan line)
+// cannot keep the VGA's indices under one palette; it is written with the
+// exact colours instead: indexed with the colours in order of first
+// appearance when there are at most 256 of them, true colour otherwise.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +23,9 @@ inline uint8_t dacTo8(uint8_t v) {
 struct IndexedImage {
   int width = 0;
   int height = 0;
-  const uint8_t* pixels = nullptr;  // width*height indices
-  const uint8_t* dac = nullptr;     // 768 bytes, 6-bit components
+  const uint8_t* pixels = nullptr;          // width*height indices
+  const uint8_t* dac = nullptr;             // 768 bytes, 6-bit components
+  const uint8_t* const* lineDac = nullptr;  // optional: `height` DACs, one a line
 };
 
 // Encodes into `out`. False with a message on failure.

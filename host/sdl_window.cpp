@@ -121,8 +121,12 @@ void SdlWindow::screenshot() {
   if (pixels_.empty()) return;
   std::string path = nextShotPath(shotDir_);
   std::string error;
-  // With a mid-frame DAC change the picture keeps the DAC of its first line.
-  if (writeIndexedPng(path, {width_, height_, pixels_.data(), dac_.data()}, error)) {
+  std::vector<const uint8_t*> lines;
+  for (size_t y = 0; y * 768 < lineDacs_.size(); ++y) lines.push_back(&lineDacs_[y * 768]);
+  if (writeIndexedPng(
+          path,
+          {width_, height_, pixels_.data(), dac_.data(), lines.empty() ? nullptr : lines.data()},
+          error)) {
     std::fprintf(stderr, "lumenf: screenshot %s\n", path.c_str());
   } else {
     std::fprintf(stderr, "lumenf: %s\n", error.c_str());

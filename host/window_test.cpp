@@ -125,8 +125,13 @@ std::string checkPicture(const Screen& s, const Box& box) {
 }
 
 TEST(Window, ShowsTheTestPictureAtFourToThree) {
+  // build/lumenf sits beside the test executable.
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
   const char* build = std::getenv("LUMENF_BUILD_DIR");
-  std::string lumenf = build ? (fs::path(build) / "lumenf").string() : "";
+  std::string lumenf = build ? (fs::path(build) / "lumenf").string()
+                       : ec  ? std::string()
+                             : (self.parent_path() / "lumenf").string();
   std::string xvfb = findOnPath("Xvfb"), ffmpeg = findOnPath("ffmpeg");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
   if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg (for the screenshot) is not installed";

@@ -21,6 +21,7 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	./tools/run-fuzz.sh $(BUILD)
 
 bench: build
 	./tools/run-benchmarks.sh $(BUILD)

@@ -82,7 +82,7 @@ Exit status
   the exit code (low byte of the DOS status word) of lumenf.exe or of the
   --program; 0 after --frames N; 2 for a bad option or an option that cannot
   be honoured; 3 when a headless wait can never end or the program does not
-  exist; 130 after Ctrl-C in the terminal.
+  exist; 130 after Ctrl-C in the terminal, 143 after SIGTERM.
 
 Diagnostic programs (for --program; used by the tests)
   testpic.exe [N]       mode 13h test picture; waits N frames, or for a key

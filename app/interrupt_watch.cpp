@@ -7,14 +7,15 @@
 namespace app {
 namespace {
 
-// The one piece of process-wide state: what a signal handler may touch.
+// The one piece of process-wide state: what a signal handler may touch
+// (the number of the signal that arrived, 0 for none).
 volatile sig_atomic_t gInterrupted = 0;
 
-extern "C" void onInterrupt(int) {
-  gInterrupted = 1;
-  // The next Ctrl-C is not caught: a run that does not reach a poll point
-  // can still be stopped.
-  signal(SIGINT, SIG_DFL);
+extern "C" void onInterrupt(int signo) {
+  gInterrupted = signo;
+  // The next one is not caught: a run that does not reach a poll point can
+  // still be stopped.
+  signal(signo, SIG_DFL);
 }
 
 }  // namespace
@@ -26,12 +27,14 @@ InterruptWatch::InterruptWatch(pc::Machine& machine, int status)
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   machine_.addDevice(this);
 }
 
 InterruptWatch::~InterruptWatch() {
   machine_.removeDevice(this);
   signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
 }
 
 pc::Time InterruptWatch::nextEvent(pc::Time) const { return pc::kNever; }
@@ -39,7 +42,10 @@ pc::Time InterruptWatch::nextEvent(pc::Time) const { return pc::kNever; }
 void InterruptWatch::advanceTo(pc::Time) {
   if (gInterrupted && !requested_) {
     requested_ = true;
-    machine_.requestQuit(status_, "lumenf: interrupted (Ctrl-C)");
+    if (gInterrupted == SIGTERM)
+      machine_.requestQuit(128 + SIGTERM, "lumenf: terminated (SIGTERM)");
+    else
+      machine_.requestQuit(status_, "lumenf: interrupted (Ctrl-C)");
   }
 }
 

@@ -1,4 +1,4 @@
-// Ctrl-C in the terminal: the signal handler only sets a flag; a device of
+// Ctrl-C in the terminal (and SIGTERM): the signal handler only sets a flag; a device of
 // the machine looks at it at every poll point and asks the machine to quit,
 // so the programs unwind from a normal poll point, never from inside the
 // signal handler. A second Ctrl-C ends the process at once.
@@ -10,7 +10,8 @@ namespace app {
 
 class InterruptWatch : public pc::Device {
  public:
-  // Installs the SIGINT handler and adds itself to the machine.
+  // Installs the SIGINT and SIGTERM handlers and adds itself to the
+  // machine. `status` is the quit status of Ctrl-C (SIGTERM gives 143).
   explicit InterruptWatch(pc::Machine& machine, int status);
   ~InterruptWatch() override;
   InterruptWatch(const InterruptWatch&) = delete;

@@ -22,5 +22,18 @@ TEST(InterruptWatch, CtrlCUnwindsAtTheNextPollPointWithItsStatus) {
   }
 }
 
+TEST(InterruptWatch, SigtermEndsTheRunWithItsOwnStatus) {
+  pc::MachineConfig config;
+  pc::Machine machine(config);
+  InterruptWatch watch(machine, 130);
+  raise(SIGTERM);
+  try {
+    for (int i = 0; i < 3; ++i) machine.poll();
+    ADD_FAILURE() << "no HostQuit";
+  } catch (const pc::HostQuit& quit) {
+    EXPECT_EQ(quit.status, 143);
+  }
+}
+
 }  // namespace
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "launcher/launcher.h"
 #include "mainpart/mainpart.h"
+#include "player/player.h"
 #include "setup/setup.h"
 
 // One include and one registration line per program.
@@ -12,6 +13,7 @@ void registerShowPrograms(pc::Dos& dos) {
   (void)dos;
   dos.registerProgram("lumenf.exe", launcher::main);
   dos.registerProgram("lumenf.001", setup::main);
+  dos.registerProgram("lumenf.002", player::main);
   dos.registerProgram("lumenf.004", mainpart::main);
 }
 

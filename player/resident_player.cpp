@@ -1,0 +1,300 @@
+#include "player/resident_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pc/dos/dos.h"
+#include "runtime/player_block.h"
+
+namespace player {
+namespace {
+
+using namespace runtime;
+
+constexpr pc::Time kTickTime = 20 * pc::kMillisecond;  // 125 BPM: 50 ticks a second
+constexpr pc::Time kRealtimeLead = 250 * pc::kMillisecond;
+constexpr pc::Time kBehindLimit = 100 * pc::kMillisecond;
+constexpr pc::Time kHeardSlack = 10 * pc::kMillisecond;
+constexpr double kGainStepPerTick = 4.0 / 64.0;  // 64 -> 0 in 16 ticks (0.32 s)
+constexpr uint16_t kParagraphs = (kBlockSize + 15) / 16 + 1;
+
+uint64_t samplesAt(pc::Time dt, int rate) {
+  return dt <= 0 ? 0 : uint64_t((__int128)dt * rate / pc::kSecond);
+}
+
+}  // namespace
+
+ResidentPlayer::ResidentPlayer(pc::Machine& machine, Output output, int rate)
+    : pc_(machine),
+      output_(output),
+      rate_(rate),
+      outChannels_(output == Output::Stereo ? 2
+                   : output == Output::Mono ? 1
+                                            : 0) {}
+
+ResidentPlayer::~ResidentPlayer() {
+  if (!installed_) return;
+  fillSilenceTo(pc_.now());
+  pc_.removeDevice(this);
+  if (pc_.getVector(0x2F) == entry2F_) pc_.setVector(0x2F, previous2F_);
+  pc_.unregisterEntry(entry2F_);
+  pc_.unregisterEntry(entry16_);
+  pc_.unregisterEntry(entry32_);
+  pc_.dos().free(segment_);
+}
+
+uint8_t* ResidentPlayer::block() { return pc_.ram(blockLinear_, kBlockSize); }
+
+bool ResidentPlayer::install() {
+  segment_ = pc_.dos().allocate(kParagraphs);
+  if (segment_ == 0) return false;
+  // Paragraph 0 holds the far pointer to the block, the block starts at the
+  // next paragraph; the multiplex answer points 4 bytes past the pointer.
+  blockLinear_ = uint32_t(segment_ + 1) * 16u;
+  uint8_t* head = pc_.ram(uint32_t(segment_) * 16u, 16);
+  std::fill(head, head + 16, 0);
+  head[2] = uint8_t(segment_ + 1);
+  head[3] = uint8_t((segment_ + 1) >> 8);
+
+  entry16_ = pc_.registerEntry([this](pc::Regs& r) { command(r.stackWord); }, "player command 16");
+  entry32_ = pc_.registerEntry([this](pc::Regs& r) { command(r.ax()); }, "player command 32");
+  previous2F_ = pc_.getVector(0x2F);
+  entry2F_ = pc_.registerEntry(
+      [this](pc::Regs& r) {
+        if (r.ax() == kPlayerQueryAx && r.bx() == kPlayerQueryBx && r.cx() == kPlayerQueryCx) {
+          r.setAx(0);
+          r.setBx(kPlayerReplyBx);
+          r.setCx(kPlayerReplyCx);
+          r.es = segment_;
+          r.setDi(4);
+          return;
+        }
+        if (!previous2F_.isNull()) pc_.farCall(previous2F_, r);
+      },
+      "player multiplex");
+  pc_.setVector(0x2F, entry2F_);
+  resetBlock();
+  if (outChannels_ > 0) pc_.soundSink()->configure(rate_, outChannels_);
+  clockStart_ = pc_.now();
+  pc_.addDevice(this);
+  installed_ = true;
+  return true;
+}
+
+void ResidentPlayer::resetBlock() {
+  uint8_t* b = block();
+  std::fill(b, b + kBlockSize, 0);
+  b[kBlockChannels] = uint8_t(moduleLoaded_ ? engine_.channels() : 0);
+  auto putFar = [b](uint32_t at, pc::FarPtr p) {
+    b[at] = uint8_t(p.off), b[at + 1] = uint8_t(p.off >> 8);
+    b[at + 2] = uint8_t(p.seg), b[at + 3] = uint8_t(p.seg >> 8);
+  };
+  putFar(kBlockCommand16, entry16_);
+  putFar(kBlockCommand32, entry32_);
+  b[kBlockVolume] = kFullVolume;
+  lastVolume_ = kFullVolume;
+  gain_ = 1.0;
+}
+
+void ResidentPlayer::prepare(const std::vector<uint8_t>& module, int level, std::string& error) {
+  playing_ = false;
+  pending_.clear();
+  moduleLoaded_ = !module.empty() && engine_.load(module.data(), module.size(), error);
+  level_ = std::clamp(level, 0, 255) / 128.0;
+  aborted_ = false;
+  timerOwned_ = false;
+  lastCommand_ = -1;
+  renderedTicks_ = 0;
+  resetBlock();
+}
+
+void ResidentPlayer::finishProgram() {
+  advanceTo(pc_.now());
+  playing_ = false;
+  pending_.clear();
+  engine_.unload();
+  moduleLoaded_ = false;
+}
+
+bool ResidentPlayer::aborted() const { return aborted_; }
+
+void ResidentPlayer::command(int n) {
+  if (n != 2 || lastCommand_ != 2)
+    pc_.trace("command", {{"n", int64_t(n)}, {"source", std::string("player")}});
+  lastCommand_ = n;
+  switch (n) {
+    case 0:
+      timerOwned_ = false;  // the music plays unaided: it always does here
+      break;
+    case 1:
+      timerOwned_ = true;
+      break;
+    case 2:
+      advanceTo(pc_.now());
+      break;
+    case 3: {
+      advanceTo(pc_.now());
+      pending_.clear();
+      uint8_t* b = block();
+      std::fill(b + kBlockMarks, b + kBlockMarks + kMarkCount, 0);
+      std::fill(b + kBlockNoteFlags, b + kBlockNoteFlags + 32, 0);
+      b[kBlockRow] = b[kBlockOrder] = 0;
+      b[kBlockTicks] = b[kBlockTicks + 1] = b[kBlockTicks + 2] = b[kBlockTicks + 3] = 0;
+      if (moduleLoaded_) engine_.start(rate_, outChannels_);
+      playing_ = !aborted_;
+      renderedTicks_ = 0;
+      nextTick_ = pc_.now();
+      advanceTo(pc_.now());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool ResidentPlayer::realtimeAudio() const {
+  return pc_.clockMode() == pc::ClockMode::Realtime && outChannels_ > 0;
+}
+
+pc::Time ResidentPlayer::lead() const { return realtimeAudio() ? kRealtimeLead : 0; }
+
+pc::Time ResidentPlayer::nextEvent(pc::Time now) const {
+  pc::Time next = pc::kNever;
+  if (playing_) next = std::max(now + 1, nextTick_ - lead());
+  if (!pending_.empty()) next = std::min(next, now + 5 * pc::kMillisecond);
+  return next;
+}
+
+void ResidentPlayer::advanceTo(pc::Time t) {
+  if (!installed_) return;
+  checkRequests();
+  while (playing_ && nextTick_ <= t + lead()) {
+    bool behind = realtimeAudio() && nextTick_ < t - kBehindLimit;
+    renderTick(nextTick_, !behind);
+    nextTick_ += kTickTime;
+    checkRequests();
+  }
+  // Put into the block what has been heard.
+  uint64_t heard = samplesWritten_;
+  if (realtimeAudio()) {
+    size_t queued = pc_.soundSink()->queuedFrames();
+    heard = queued >= samplesWritten_ ? 0 : samplesWritten_ - queued;
+  }
+  while (!pending_.empty() && pending_.front().sampleStart <= heard &&
+         pending_.front().time <= t + kHeardSlack) {
+    apply(pending_.front());
+    pending_.pop_front();
+  }
+}
+
+void ResidentPlayer::checkRequests() {
+  uint8_t* b = block();
+  if (b[kBlockAbort] && !aborted_) {
+    aborted_ = true;
+    playing_ = false;
+    pending_.clear();
+    pc_.trace("abort");
+  }
+  if (b[kBlockJumpRequest]) {
+    b[kBlockJumpRequest] = 0;
+    uint16_t target = uint16_t(b[kBlockJumpHigh] << 8 | b[kBlockJumpLow]);
+    // Song position OO * 64 + RR: a row of 40h or more runs into later orders.
+    int position = (target >> 8) * 64 + (target & 0xFF);
+    bool taken = playing_ && moduleLoaded_ && engine_.jump(position / 64, position % 64);
+    if (taken) pending_.clear();
+    pc_.trace("jump", {{"target", int64_t(target)}, {"taken", taken}});
+  }
+  if (b[kBlockVolume] != lastVolume_) {
+    lastVolume_ = b[kBlockVolume];
+    pc_.trace("volume", {{"value", int64_t(lastVolume_)}});
+  }
+}
+
+void ResidentPlayer::renderTick(pc::Time at, bool keepAudio) {
+  Pending p;
+  p.events = engine_.playTick();
+  p.tick = renderedTicks_++;
+  p.time = at;
+  if (!keepAudio) {
+    for (const Pending& q : pending_) apply(q);
+    pending_.clear();
+    apply(p);
+    return;
+  }
+  if (outChannels_ > 0) {
+    if (!realtimeAudio()) fillSilenceTo(at);
+    p.sampleStart = samplesWritten_;
+    const std::vector<int16_t>& s = engine_.samples();
+    if (s.empty()) {
+      // No module (or past its end): this tick is silent.
+      uint64_t frames =
+          samplesAt(at + kTickTime - clockStart_, rate_) - samplesAt(at - clockStart_, rate_);
+      scratch_.assign(size_t(frames) * size_t(outChannels_), 0);
+      writeAudio(scratch_);
+    } else {
+      writeAudio(s);
+    }
+  }
+  if (!realtimeAudio()) {
+    apply(p);
+  } else {
+    pending_.push_back(std::move(p));
+  }
+}
+
+void ResidentPlayer::writeAudio(const std::vector<int16_t>& samples) {
+  size_t frames = samples.size() / size_t(outChannels_);
+  if (frames == 0) return;
+  double target = std::min<int>(lastVolume_, kFullVolume) / double(kFullVolume);
+  double step = std::clamp(target - gain_, -kGainStepPerTick, kGainStepPerTick);
+  scratch_.resize(samples.size());
+  for (size_t f = 0; f < frames; ++f) {
+    double g = level_ * (gain_ + step * double(f + 1) / double(frames));
+    for (int c = 0; c < outChannels_; ++c) {
+      size_t i = f * size_t(outChannels_) + size_t(c);
+      double v = std::round(samples[i] * g);
+      scratch_[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
+    }
+  }
+  gain_ += step;
+  pc_.soundSink()->write(scratch_.data(), frames);
+  samplesWritten_ += frames;
+}
+
+void ResidentPlayer::fillSilenceTo(pc::Time t) {
+  if (outChannels_ == 0 || pc_.clockMode() == pc::ClockMode::Realtime) return;
+  uint64_t target = samplesAt(t - clockStart_, rate_);
+  if (target <= samplesWritten_) return;
+  uint64_t frames = target - samplesWritten_;
+  std::vector<int16_t> zero(size_t(std::min<uint64_t>(frames, 4096)) * size_t(outChannels_), 0);
+  while (frames > 0) {
+    size_t n = size_t(std::min<uint64_t>(frames, 4096));
+    pc_.soundSink()->write(zero.data(), n);
+    samplesWritten_ += n;
+    frames -= n;
+  }
+}
+
+void ResidentPlayer::apply(const Pending& p) {
+  uint8_t* b = block();
+  b[kBlockTicks] = uint8_t(p.tick);
+  b[kBlockTicks + 1] = uint8_t(p.tick >> 8);
+  b[kBlockTicks + 2] = uint8_t(p.tick >> 16);
+  b[kBlockTicks + 3] = uint8_t(p.tick >> 24);
+  const TickEvents& e = p.events;
+  if (!e.newRow) return;
+  b[kBlockRow] = uint8_t(e.row);
+  b[kBlockOrder] = uint8_t(e.order);
+  for (auto [ch, instrument] : e.notes) {
+    if (ch >= 32) continue;
+    b[kBlockNoteFlags + uint32_t(ch)] = 1;
+    if (instrument > 0) b[kBlockInstruments + 4u * uint32_t(ch)] = uint8_t(instrument);
+  }
+  for (int k : e.marks) {
+    if (k < 0 || k >= kMarkCount || b[kBlockMarks + uint32_t(k)]) continue;
+    b[kBlockMarks + uint32_t(k)] = 1;
+    pc_.trace("mark", {{"k", int64_t(k)}, {"tick", int64_t(p.tick)}});
+  }
+}
+
+}  // namespace player

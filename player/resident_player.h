@@ -1,0 +1,92 @@
+// The resident part of lumenf.002: the player block in conventional memory,
+// the multiplex answer, the command routines and the music clock (a Device
+// of the machine: module ticks at 50 a second, rendered by virtual time).
+//
+// Deterministic clock: tick k of a module plays at exactly its time (command
+// 3 + k x 20 ms) and its audio goes to the sound sink sample-exact, silence
+// filling the time no module plays. Realtime clock: the audio is rendered
+// up to 250 ms ahead so that a program that computes 200 ms without a poll
+// point causes no dropout, and each tick's row, notes, marks and counter are
+// put into the block only when the sink has played the audio that carries
+// them. A player that fell far behind (a long stall) skips the audio of the
+// missed ticks so that the music stays with the show.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "player/module_engine.h"
+#include "player/options.h"
+
+namespace player {
+
+class ResidentPlayer : public pc::Device {
+ public:
+  ResidentPlayer(pc::Machine& machine, Output output, int rate);
+  ~ResidentPlayer() override;
+  ResidentPlayer(const ResidentPlayer&) = delete;
+  ResidentPlayer& operator=(const ResidentPlayer&) = delete;
+
+  // Allocates the block, hooks interrupt 2Fh, registers the command
+  // routines and the clock. False when conventional memory is short.
+  bool install();
+
+  // Before each show program: a fresh block for `module` (may be empty:
+  // the program then runs without music, ticks still count after command 3).
+  // level: the /v: mixing level, 128 = full scale.
+  void prepare(const std::vector<uint8_t>& module, int level, std::string& error);
+  // After the program: the music stops.
+  void finishProgram();
+  bool aborted() const;
+
+  uint32_t blockLinear() const { return blockLinear_; }
+  void command(int n);
+
+  pc::Time nextEvent(pc::Time now) const override;
+  void advanceTo(pc::Time t) override;
+
+ private:
+  struct Pending {
+    TickEvents events;
+    uint32_t tick = 0;
+    uint64_t sampleStart = 0;
+    pc::Time time = 0;
+  };
+  uint8_t* block();
+  void resetBlock();
+  void renderTick(pc::Time at, bool keepAudio);
+  void apply(const Pending& p);
+  void checkRequests();
+  void fillSilenceTo(pc::Time t);
+  void writeAudio(const std::vector<int16_t>& samples);
+  bool realtimeAudio() const;
+  pc::Time lead() const;
+
+  pc::Machine& pc_;
+  Output output_;
+  int rate_;
+  int outChannels_;
+  ModuleEngine engine_;
+  bool moduleLoaded_ = false, playing_ = false;
+  bool installed_ = false, aborted_ = false, timerOwned_ = false;
+  int lastCommand_ = -1;
+  uint16_t segment_ = 0;
+  uint32_t blockLinear_ = 0;
+  pc::FarPtr previous2F_, entry2F_, entry16_, entry32_;
+  // Clock.
+  pc::Time clockStart_ = 0;  // time of sample 0 of the sink
+  pc::Time nextTick_ = 0;    // time of the next module tick to render
+  uint32_t renderedTicks_ = 0;
+  uint64_t samplesWritten_ = 0;
+  std::deque<Pending> pending_;
+  // Output level.
+  double level_ = 1.0;
+  double gain_ = 1.0;  // follows the block's volume byte, a little each tick
+  int lastVolume_ = -1;
+  std::vector<int16_t> scratch_;
+};
+
+}  // namespace player

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "app/archive_command.h"
@@ -197,6 +198,32 @@ TEST_F(ArchiveFiles, DamagedFilesGiveAClearMessage) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "EVIL"));
   EXPECT_FALSE(fs::exists(dir_ / "x" / ".." / "EVIL"));
+}
+
+// Any damage to the trailer or the directory gives a verdict, never a crash
+// or a read outside the file.
+TEST_F(ArchiveFiles, RandomDamageToTheTailAlwaysGetsAVerdict) {
+  const Bytes good = writeArchive(registry_);
+  const size_t tail = 5 * 32 + 16;
+  std::mt19937 rng(77);
+  for (int round = 0; round < 300; ++round) {
+    Bytes bad = good;
+    for (int k = 0; k < 1 + static_cast<int>(rng() % 6); ++k) {
+      bad[bad.size() - 1 - rng() % tail] = static_cast<uint8_t>(rng());
+    }
+    if (rng() % 4 == 0) bad.resize(bad.size() - rng() % 64);
+    const std::string file = write(bad, "random.exe");
+    const int verify = run({"archive", "verify", file});
+    EXPECT_TRUE(verify == 0 || verify == 1) << round;
+    if (verify == 1) {
+      EXPECT_NE(err_.str().find(file), std::string::npos) << err_.str();
+    }
+    const int extract = run({"archive", "extract", file, "--all", (dir_ / "r").string()});
+    EXPECT_TRUE(extract == 0 || extract == 1) << round;
+  }
+  for (const auto& entry : fs::directory_iterator(dir_ / "r")) {
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+  }
 }
 
 TEST_F(ArchiveFiles, DuplicateNamesAndMissingFilesFailVerify) {

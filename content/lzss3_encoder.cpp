@@ -103,8 +103,11 @@ std::vector<uint8_t> lzss3Encode(const uint8_t* data, size_t size, const Lzss3Op
   const std::vector<Match> matches = findAllMatches(data, size, options.chainDepth);
   std::vector<Step> steps;
   if (!parse(size, matches, options.inPlace, steps)) {
+    // The cost model is a byte cautious; the free parse may still be safe.
     parse(size, matches, false, steps);
-    const Lzss3StreamInfo info = lzss3Inspect(emit(data, size, steps));
+    std::vector<uint8_t> free = emit(data, size, steps);
+    const Lzss3StreamInfo info = lzss3Inspect(free);
+    if (info.inPlaceShortfall == 0) return free;
     throw std::runtime_error(
         "LZSS3: the last bytes of the data do not pack, so it cannot be unpacked in place (the "
         "output would need " +

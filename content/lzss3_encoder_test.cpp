@@ -203,6 +203,16 @@ TEST(Lzss3Encoder, InPlaceHoldsAcrossNoise) {
   EXPECT_EQ(buffer, data);
 }
 
+// A last byte seen nowhere before can only be a literal; it is safe when its
+// flag byte was read with the group's earlier items.
+TEST(Lzss3Encoder, ALastLiteralInAnOpenGroupIsAccepted) {
+  Bytes data(1000, 0);
+  data.push_back(0x5A);
+  const Bytes packed = lzss3Encode(data);
+  EXPECT_EQ(lzss3Inspect(packed).inPlaceShortfall, 0u);
+  EXPECT_EQ(runtimeDecodeInPlace(packed, data.size()), data);
+}
+
 TEST(Lzss3Encoder, DataEndingInNoiseCannotUnpackInPlace) {
   Bytes data(10000, 0);
   Bytes noise = randomBytes(500, 8);

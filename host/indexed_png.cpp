@@ -120,7 +120,7 @@ bool writePng(int width, int height, int colourType, const std::vector<png_color
   }
   png_set_write_fn(png, &writer, writeBytes, flushNothing);
   // Fixed settings: the same picture gives the same bytes with every build.
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 1);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -14,7 +14,7 @@ void putText(pc::Machine& machine, const std::string& text, int handle) {
 }
 
 int Archive::openArchive(const std::string& fileName) {
-  entries_.clear();
+  closeArchive();
   int handle = files_.open(fileName, "rb");
   if (handle == 0) {
     putText(machine_, "No hay fichero\n\r");
@@ -50,6 +50,12 @@ int Archive::openArchive(const std::string& fileName) {
   handle_ = handle;
   directory_ = directory;
   return 1;
+}
+
+void Archive::closeArchive() {
+  files_.close(handle_);
+  handle_ = 0;
+  entries_.clear();
 }
 
 const ArchiveEntry* Archive::find(const std::string& name) const {

@@ -22,6 +22,8 @@ class Archive {
   // 1 on success, 0 when the file is missing (after "No hay fichero") or is
   // no archive; then the directory is empty and only loose files load.
   int openArchive(const std::string& fileName);
+  // Gives the archive's handle back (the programs keep it to the end).
+  void closeArchive();
   // A loose file of that name first (when it is not empty), else the first
   // member whose name matches. Bytes read, at most maxBytes; 0 leaves dest
   // untouched.

@@ -12,6 +12,11 @@ namespace pc {
 namespace {
 // Longest nap of the realtime clock: host input is read at least this often.
 constexpr Time kMaxNap = 5 * kMillisecond;
+// How far a waiting program's virtual time may run ahead of the host before
+// the realtime clock sleeps, and how far it may fall behind (a host stall)
+// before it skips ahead instead of stepping through every event.
+constexpr Time kLead = 2 * kMillisecond;
+constexpr Time kMaxLag = 50 * kMillisecond;
 
 // Clears a flag when leaving scope, also by an exception.
 class FlagScope {
@@ -87,7 +92,7 @@ void Machine::poll() {
   if (m.config.clock == ClockMode::Deterministic)
     m.now += m.config.pollCost;
   else
-    m.now = std::max(m.now, m.hostElapsed() + m.skew);
+    m.now = std::max(m.now, m.hostElapsed());
   m.catchUp(*this);
 }
 
@@ -104,12 +109,20 @@ void Machine::idle() {
                      "no retrace, no input)"};
     m.now = next > m.now ? next : m.now + m.config.pollCost;
   } else {
-    Time target = std::min(next, m.now + kMaxNap);
-    if (target > m.now) {
-      auto wake = m.hostStart + std::chrono::nanoseconds(target - m.skew);
-      std::this_thread::sleep_until(wake);
+    // Step from event to event as the deterministic clock does, so a
+    // waiting program sees every change (a retrace is only 64 us long), and
+    // sleep whenever that runs more than a short lead ahead of the host:
+    // one nap per lead instead of one per scan line.
+    Time host = m.hostElapsed();
+    Time target = std::min(next, std::max(m.now, host) + kMaxNap);
+    if (target <= m.now) target = m.now + m.config.pollCost;
+    if (target > host + kLead) {
+      std::this_thread::sleep_until(m.hostStart + std::chrono::nanoseconds(target));
+      host = m.hostElapsed();
     }
-    m.now = std::max({m.now, target, m.hostElapsed() + m.skew});
+    // Far behind the host (it stalled): skip to its time rather than replay
+    // every event in between.
+    m.now = host > target + kMaxLag ? host : target;
   }
   m.catchUp(*this);
 }
@@ -123,10 +136,9 @@ void Machine::spend(Time dt) {
   if (m.config.clock == ClockMode::Deterministic) {
     m.now += dt;
   } else {
-    Time host = m.hostElapsed() + m.skew;
-    Time target = m.now + dt;
-    if (host < target) m.skew += target - host;  // the host was faster than the work
-    m.now = std::max(host, target);
+    // The work took dt; if the host did it faster, virtual time runs ahead
+    // and the next wait sleeps it off.
+    m.now = std::max(m.now + dt, m.hostElapsed());
   }
   m.catchUp(*this);
 }

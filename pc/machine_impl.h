@@ -78,10 +78,9 @@ struct Machine::Impl {
 
   // ---- time
   Time now = 0;
-  // Realtime: virtual time = host time since boot + skew (spend() adds to
-  // the skew when the host was faster than the work it stands for).
+  // Realtime: virtual time follows the host's time since boot; a waiting
+  // program may run a little ahead of it (see idle()).
   std::chrono::steady_clock::time_point hostStart;
-  Time skew = 0;
   bool advancing = false;  // devices are catching up (no nested poll)
   std::vector<Device*> devices;
   // Spin detection: the same port read twice in a row with the same value

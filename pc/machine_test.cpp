@@ -123,6 +123,34 @@ TEST(MachineClock, IdleJumpsToTheEarliestEvent) {
   m.removeDevice(&later);
 }
 
+TEST(MachineClock, AProgramThatOnlyWaitsJumpsFromEventToEvent) {
+  Machine m(MachineConfig{});
+  Time end = m.now() + 5 * kSecond;
+  long frames = 0, reads = 0;
+  while (m.now() < end) {
+    while (m.inb(0x3DA) & 8) ++reads;
+    while (!(m.inb(0x3DA) & 8)) ++reads;
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 350, 2);
+  // Spinning a microsecond per read would take five million reads.
+  EXPECT_LT(reads, 1000000);
+}
+
+TEST(MachineClock, SpinDetectionLeavesTimeMeasuringPortsAlone) {
+  Machine m(MachineConfig{});
+  m.cli();
+  m.outb(0x43, 0x34);  // mode 2, lo/hi: a slow, steady counter
+  m.outb(0x40, 0x00);
+  m.outb(0x40, 0x00);
+  Time t = m.now();
+  for (int i = 0; i < 10; ++i) m.inb(0x41);  // channel 1: always FFh
+  EXPECT_EQ(m.now() - t, 10 * kMicrosecond);
+  t = m.now();
+  for (int i = 0; i < 10; ++i) m.inb(0x80);  // an unused port: a spin, it idles
+  EXPECT_GT(m.now() - t, 10 * kMicrosecond);
+}
+
 TEST(MachineClock, QuitRequestUnwindsAtTheNextPollPoint) {
   Machine m(MachineConfig{});
   m.requestQuit(7, "closed");

@@ -2,10 +2,10 @@
 
 namespace runtime {
 
-void tracePlayerCommand(pc::Machine& machine, uint16_t n) {
-  // Command 2 comes several times a frame from every frame loop; the trace
-  // keeps the ones that change what the player does.
-  if (n != 2) machine.trace("command", {{"n", int64_t(n)}});
+void PlayerAccess::traceCommand(uint16_t n, int form) {
+  if (n != 2 || lastCommand_ != 2)
+    machine_.trace("command", {{"n", int64_t(n)}, {"form", int64_t(form)}});
+  lastCommand_ = n;
 }
 
 bool PlayerAccess::findPlayer() {

@@ -31,11 +31,12 @@ class PlayerAccess {
   uint16_t position();  // order x 64 + row
 
  protected:
+  // The trace of a command issued. Command 2 comes several times a frame
+  // from every frame loop: only the first of a row of them is traced.
+  void traceCommand(uint16_t n, int form);
   pc::Machine& machine_;
   uint32_t block_ = 0;
+  int lastCommand_ = -1;
 };
-
-// Trace of a player command as both forms report it.
-void tracePlayerCommand(pc::Machine& machine, uint16_t n);
 
 }  // namespace runtime

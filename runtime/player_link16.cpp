@@ -4,7 +4,7 @@ namespace runtime {
 
 void PlayerLink16::playerCommand(uint16_t n) {
   if (!block_) return;
-  tracePlayerCommand(machine_, n);
+  traceCommand(n, 16);
   uint32_t at = block_ + kBlockCommand16;
   pc::FarPtr routine{machine_.read16(at + 2), machine_.read16(at)};
   pc::Regs regs;

@@ -51,15 +51,17 @@ TEST(PlayerLink, BothCallingFormsReachTheCommandRoutines) {
   link.playerCommand(1);
   link16.playerCommand(3);
   link.playerCommand(2);
-  ASSERT_EQ(player.commands.size(), 3u);
+  link.playerCommand(2);
+  ASSERT_EQ(player.commands.size(), 4u);
   EXPECT_EQ(player.commands[0].n, 1);
   EXPECT_FALSE(player.commands[0].form16);
   EXPECT_EQ(player.commands[1].n, 3);
   EXPECT_TRUE(player.commands[1].form16);
   auto traced = f.trace.events("command");
-  ASSERT_EQ(traced.size(), 2u);  // command 2 is not traced
-  EXPECT_NE(traced[0].find("\"n\":1"), std::string::npos);
-  EXPECT_NE(traced[1].find("\"n\":3"), std::string::npos);
+  ASSERT_EQ(traced.size(), 3u);  // a row of command 2 is traced once
+  EXPECT_NE(traced[0].find("\"n\":1,\"form\":32"), std::string::npos) << traced[0];
+  EXPECT_NE(traced[1].find("\"n\":3,\"form\":16"), std::string::npos) << traced[1];
+  EXPECT_NE(traced[2].find("\"n\":2"), std::string::npos) << traced[2];
 
   f.machine->write32(player.block() + kBlockTicks, 0x12345678);
   EXPECT_EQ(link.playerTicks(), 0x12345678u);

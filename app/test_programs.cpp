@@ -59,6 +59,27 @@ int testPic(pc::Program& p) {
   return 0;
 }
 
+// A 440 Hz square wave at 22050 Hz mono for N frames (default 70), written
+// to the machine's sound output as virtual time passes.
+int testTone(pc::Program& p) {
+  pc::Machine& m = p.pc;
+  constexpr int kRate = 22050, kHz = 440;
+  const pc::Time start = m.now();
+  m.soundSink()->configure(kRate, 1);
+  int64_t written = 0;
+  std::vector<int16_t> samples;
+  const uint64_t until = m.frameNumber() + uint64_t(argOr(p, 0, 70));
+  while (m.frameNumber() < until) {
+    m.idle();
+    int64_t due = int64_t((__int128)(m.now() - start) * kRate / pc::kSecond);
+    samples.clear();
+    for (; written < due; ++written)
+      samples.push_back((written * kHz * 2 / kRate) % 2 ? int16_t(-8000) : int16_t(8000));
+    if (!samples.empty()) m.soundSink()->write(samples.data(), samples.size());
+  }
+  return 0;
+}
+
 int testWait(pc::Program& p) {
   int frames = argOr(p, 0, 70);
   waitFrames(p.pc, frames);
@@ -159,6 +180,7 @@ int testPictureIndex(int x, int y) {
 void registerTestPrograms(pc::Dos& dos) {
   dos.registerProgram("testpic.exe", testPic);
   dos.registerProgram("testwait.exe", testWait);
+  dos.registerProgram("testtone.exe", testTone);
   dos.registerProgram("testkey.exe", testKey);
   dos.registerProgram("testexit.exe", testExit);
   dos.registerProgram("testrun.exe", testRun);

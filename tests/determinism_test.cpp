@@ -34,6 +34,7 @@ TEST(Determinism, TheSameRunTwiceGivesByteIdenticalCaptures) {
   REQUIRE_LUMENF();
   const std::vector<std::string> runs[] = {
       {"--program", "testpic.exe", "--", "12"},
+      {"--program", "testtone.exe", "--", "20"},
       {"--keys", "@3:a,b", "--program", "testrun.exe", "--", "testkey.exe"},
   };
   for (const auto& run : runs) {

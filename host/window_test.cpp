@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "host/child_process.h"
 #include "host/indexed_png.h"
@@ -33,7 +34,16 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   std::vector<char*> args, envp;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  // The entries given replace the inherited ones of the same name.
+  for (char** e = environ; *e; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const auto& mine : env) {
+      replaced =
+          replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
+    }
+    if (!replaced) envp.push_back(*e);
+  }
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -166,7 +176,8 @@ TEST(Window, ShowsTheTestPictureAtFourToThree) {
   pid_t show = spawn(
       {lumenf, "--program", "testpic.exe", "--frames", "350", "--game-dir", (dir / "game").string(),
        "--user-dir", (dir / "user").string(), "--drive-c", (dir / "c").string()},
-      {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + (dir / "data").string()},
+      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+       "XDG_DATA_HOME=" + (dir / "data").string()},
       -1);
   ASSERT_GT(show, 0);
 

@@ -93,6 +93,7 @@ Diagnostic programs (for --program; used by the tests)
                         (1 = Ctrl-C, 2 = critical error, 3 = resident)
   testrun.exe NAME [ARGS]   runs NAME and prints its status word or DOS error
   testnest.exe DEPTH    starts itself DEPTH levels deep, prints the stack
+  testenv.exe NAME...   prints the DOS environment variables NAME...
   testfault.exe         fails with a fatal fault inside the program
   testfiles.exe         writes to C:\ and the current directory and tries names
                         that must be refused, printing every DOS result

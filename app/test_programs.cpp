@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,6 +133,14 @@ int testNest(pc::Program& p) {
   return int(p.pc.programStack().size());
 }
 
+int testEnv(pc::Program& p) {
+  for (const std::string& name : p.args()) {
+    std::optional<std::string> value = p.pc.dos().getenv(name);
+    print(p, "testenv: " + name + (value ? "=" + *value : " is not set"));
+  }
+  return 0;
+}
+
 int testFault(pc::Program&) { throw std::runtime_error("testfault: a deliberate fault"); }
 
 int testFiles(pc::Program& p) {
@@ -186,6 +195,7 @@ void registerTestPrograms(pc::Dos& dos) {
   dos.registerProgram("testrun.exe", testRun);
   dos.registerProgram("testnest.exe", testNest);
   dos.registerProgram("testfault.exe", testFault);
+  dos.registerProgram("testenv.exe", testEnv);
   dos.registerProgram("testfiles.exe", testFiles);
 }
 

@@ -112,6 +112,22 @@ TEST(CommandLine, TheProgramsExitCodeIsTheExitStatus) {
   }
 }
 
+TEST(CommandLine, TheDosEnvironmentHoldsTheHostsSoundVariablesAndEnvOptions) {
+  REQUIRE_LUMENF();
+  Scratch scratch;
+  std::vector<std::string> args = scratch.folderOptions();
+  args.insert(args.end(),
+              {"--headless", "--env", "ultrasnd=240,3,3,7,7", "--env", "EXTRA=a=b", "--program",
+               "testenv.exe", "--", "BLASTER", "ULTRASND", "EXTRA", "PATH"});
+  RunResult r = runLumenf(args, scratch, {"BLASTER=A220 I5 D1 T6", "ULTRASND=0,0,0,0,0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("testenv: BLASTER=A220 I5 D1 T6\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("testenv: ULTRASND=240,3,3,7,7\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("testenv: EXTRA=a=b\r\n"), std::string::npos) << r.out;
+  // Nothing else of the host's environment gets in.
+  EXPECT_NE(r.out.find("testenv: PATH is not set"), std::string::npos) << r.out;
+}
+
 TEST(CommandLine, DefaultFoldersAreCreatedUnderTheXdgDataFolder) {
   REQUIRE_LUMENF();
   Scratch scratch;

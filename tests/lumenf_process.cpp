@@ -65,7 +65,8 @@ std::string listing(const fs::path& folder) {
   return text;
 }
 
-RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch) {
+RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch,
+                    const std::vector<std::string>& hostEnv) {
   RunResult result;
   std::string exe = lumenfPath();
   std::vector<std::string> argvStrings{exe};
@@ -84,6 +85,7 @@ RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch
     if (!entry.empty()) envStrings.push_back(entry);
   }
   envStrings.push_back("XDG_DATA_HOME=" + scratch.path("data").string());
+  envStrings.insert(envStrings.end(), hostEnv.begin(), hostEnv.end());
   std::vector<char*> envp;
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -33,7 +33,9 @@ class Scratch {
   std::filesystem::path root_;
 };
 
-RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch);
+// `hostEnv`: NAME=VALUE strings added to the child's environment.
+RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch,
+                    const std::vector<std::string>& hostEnv = {});
 
 std::string readFile(const std::filesystem::path& path);
 // Name -> contents and modification time of every entry of a folder.

@@ -10,55 +10,9 @@
 //   mask; then the logic function with the latches and the bit mask (bits
 //   outside it keep the latched value). Reads: mode 0 a plane (read map
 //   select), mode 1 colour compare against graphics 02h under 07h.
-#include "pc/vga/vga_state.h"
+#include "pc/vga/memory_access.h"
 
 namespace pc::vgahw {
-
-namespace {
-
-uint8_t rotateRight(uint8_t v, unsigned n) {
-  n &= 7;
-  return n ? uint8_t(v >> n | v << (8 - n)) : v;
-}
-
-uint32_t writeValue(const VgaState& s, uint8_t v) {
-  const uint32_t latch = s.latch;
-  uint32_t bitMask = s.gc[8] * 0x01010101u;
-  uint32_t d;
-  switch (s.gc[5] & 3) {
-    case 0: {
-      d = rotateRight(v, s.gc[3]) * 0x01010101u;
-      uint32_t enable = expandPlanes(s.gc[1]);
-      d = (d & ~enable) | (expandPlanes(s.gc[0]) & enable);
-      break;
-    }
-    case 1:
-      return latch;
-    case 2:
-      d = expandPlanes(v);
-      break;
-    default:
-      bitMask &= rotateRight(v, s.gc[3]) * 0x01010101u;
-      d = expandPlanes(s.gc[0]);
-      break;
-  }
-  switch ((s.gc[3] >> 3) & 3) {
-    case 1:
-      d &= latch;
-      break;
-    case 2:
-      d |= latch;
-      break;
-    case 3:
-      d ^= latch;
-      break;
-    default:
-      break;
-  }
-  return (d & bitMask) | (latch & ~bitMask);
-}
-
-}  // namespace
 
 void updateAccess(VgaState& s) {
   switch ((s.gc[6] >> 2) & 3) {
@@ -90,52 +44,63 @@ void updateAccess(VgaState& s) {
       (s.gc[5] & 3) == 0 && (s.gc[3] & 0x1F) == 0 && (s.gc[1] & 0x0F) == 0 && s.gc[8] == 0xFF;
 }
 
-uint8_t readByte(VgaState& s, uint32_t offset) {
-  uint32_t a = offset - s.windowStart;
-  if (a >= s.windowSize) return 0xFF;
-  uint32_t address;
-  unsigned plane;
-  switch (s.readAddressing) {
-    case Addressing::Chain4:
-      address = a & 0xFFFC;
-      plane = a & 3;
-      break;
-    case Addressing::OddEven:
-      address = a & 0xFFFE;
-      plane = (s.gc[4] & 2) | (a & 1);
-      break;
-    default:
-      address = a & 0xFFFF;
-      plane = s.gc[4] & 3;
-      break;
-  }
-  s.latch = s.vram[address];
-  if (!(s.gc[5] & 0x08)) return uint8_t(s.latch >> (plane * 8));
-  uint32_t differ = (s.latch ^ expandPlanes(s.gc[2])) & expandPlanes(s.gc[7]);
-  return uint8_t(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
-}
+namespace {
 
-void writeByte(VgaState& s, uint32_t offset, uint8_t value) {
-  uint32_t a = offset - s.windowStart;
-  if (a >= s.windowSize) return;
-  uint32_t address, planes;
+// Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
+// inside the window: the registers are read once for the whole block.
+template <class Source>
+bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Source source) {
+  if (!s.simpleWrite || offset < s.windowStart ||
+      uint64_t(offset) + bytes > uint64_t(s.windowStart) + s.windowSize)
+    return false;
+  uint32_t* const vram = s.vram.data();
+  const uint32_t base = offset - s.windowStart;
+  const uint32_t mapMask = s.mapMask32;
   switch (s.writeAddressing) {
     case Addressing::Chain4:
-      address = a & 0xFFFC;
-      planes = s.mapMask32 & (0xFFu << ((a & 3) * 8));
+      for (uint32_t i = 0; i < bytes; ++i) {
+        const uint32_t a = (base + i) & 0xFFFF;
+        const uint32_t planes = mapMask & (0xFFu << ((a & 3) * 8));
+        uint32_t& cell = vram[a & 0xFFFC];
+        cell = (cell & ~planes) | (source(i) * 0x01010101u & planes);
+      }
       break;
     case Addressing::OddEven:
-      address = a & 0xFFFE;
-      planes = s.mapMask32 & ((a & 1) ? 0xFF00FF00u : 0x00FF00FFu);
+      for (uint32_t i = 0; i < bytes; ++i) {
+        const uint32_t a = (base + i) & 0xFFFF;
+        const uint32_t planes = mapMask & ((a & 1) ? 0xFF00FF00u : 0x00FF00FFu);
+        uint32_t& cell = vram[a & 0xFFFE];
+        cell = (cell & ~planes) | (source(i) * 0x01010101u & planes);
+      }
       break;
     default:
-      address = a & 0xFFFF;
-      planes = s.mapMask32;
+      for (uint32_t i = 0; i < bytes; ++i) {
+        uint32_t& cell = vram[(base + i) & 0xFFFF];
+        cell = (cell & ~mapMask) | (source(i) * 0x01010101u & mapMask);
+      }
       break;
   }
-  uint32_t d = s.simpleWrite ? value * 0x01010101u : writeValue(s, value);
-  uint32_t& cell = s.vram[address];
-  cell = (cell & ~planes) | (d & planes);
+  return true;
+}
+
+}  // namespace
+
+void writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t bytes) {
+  if (simpleBlock(s, offset, bytes, [source](uint32_t i) { return uint32_t(source[i]); })) return;
+  for (uint32_t i = 0; i < bytes; ++i) writeByte(s, offset + i, source[i]);
+}
+
+void fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
+  if (simpleBlock(s, offset, bytes, [value](uint32_t) { return uint32_t(value); })) return;
+  for (uint32_t i = 0; i < bytes; ++i) writeByte(s, offset + i, value);
+}
+
+void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes) {
+  for (uint32_t i = 0; i < bytes; ++i) dest[i] = readByte(s, offset + i);
+}
+
+void copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes) {
+  for (uint32_t i = 0; i < bytes; ++i) writeByte(s, destOffset + i, readByte(s, sourceOffset + i));
 }
 
 }  // namespace pc::vgahw

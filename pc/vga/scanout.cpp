@@ -91,6 +91,14 @@ void Scanout::catchUp(Time t, Machine& machine) {
   nextLineTime_ = timeOfDots(nextLineDot_);
 }
 
+void Scanout::renderWholeFrame() {
+  beginFrame();
+  for (int line = 0; line < kDisplayLines; ++line) {
+    renderLine(line);
+    advanceRow(line);
+  }
+}
+
 void Scanout::beginFrame() {
   rowStart_ = crtcStartAddress(s_);
   rowScan_ = s_.crtc[8] & 0x1F;

@@ -39,8 +39,10 @@ class Scanout {
   const uint8_t* pixels() const { return pixels_.data(); }
   int width() const { return width_; }
 
-  // Draws scan line `line` of the current frame (public for benchmarks).
+  // Draws scan line `line` of the current frame.
   void renderLine(int line);
+  // Draws lines 0-399 at once with the present state (benchmarks, tools).
+  void renderWholeFrame();
 
  private:
   void beginFrame();

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "pc/vga/memory_access.h"
 #include "pc/vga/scanout.h"
-#include "pc/vga/vga_state.h"
 
 namespace pc {
 
@@ -124,27 +124,22 @@ void Vga::writeMem(uint32_t offset, uint8_t value) {
 }
 
 void Vga::readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes) {
-  vgahw::VgaState& s = impl_->state;
-  for (uint32_t i = 0; i < bytes; ++i) dest[i] = vgahw::readByte(s, offset + i);
+  vgahw::readBlock(impl_->state, offset, dest, bytes);
 }
 
 void Vga::writeMemBlock(uint32_t offset, const uint8_t* source, uint32_t bytes) {
   impl_->sync();
-  vgahw::VgaState& s = impl_->state;
-  for (uint32_t i = 0; i < bytes; ++i) vgahw::writeByte(s, offset + i, source[i]);
+  vgahw::writeBlock(impl_->state, offset, source, bytes);
 }
 
 void Vga::fillMemBlock(uint32_t offset, uint8_t value, uint32_t bytes) {
   impl_->sync();
-  vgahw::VgaState& s = impl_->state;
-  for (uint32_t i = 0; i < bytes; ++i) vgahw::writeByte(s, offset + i, value);
+  vgahw::fillBlock(impl_->state, offset, value, bytes);
 }
 
 void Vga::copyMemBlock(uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes) {
   impl_->sync();
-  vgahw::VgaState& s = impl_->state;
-  for (uint32_t i = 0; i < bytes; ++i)
-    vgahw::writeByte(s, destOffset + i, vgahw::readByte(s, sourceOffset + i));
+  vgahw::copyBlock(impl_->state, destOffset, sourceOffset, bytes);
 }
 
 void Vga::setMode(uint8_t mode) {

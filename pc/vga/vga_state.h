@@ -81,8 +81,11 @@ void writeDacPort(VgaState& s, uint16_t port, uint8_t value);
 uint8_t readDacPort(VgaState& s, uint16_t port);
 // memory.cpp
 void updateAccess(VgaState& s);
-uint8_t readByte(VgaState& s, uint32_t offset);
-void writeByte(VgaState& s, uint32_t offset, uint8_t value);
+// (readByte/writeByte: memory_access.h)
+void writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t bytes);
+void fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes);
+void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes);
+void copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes);
 // modes.cpp: false for modes the BIOS does not know (nothing changes)
 bool applyMode(VgaState& s, uint8_t mode, const uint8_t* font);
 void defaultPalette256(uint8_t* rgb768);

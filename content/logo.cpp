@@ -133,10 +133,10 @@ Canvas paintLogoPicture() {
   inkColumns(text.mask, left, right);
   const int x = 160 - (left + right + 1) / 2;
   const int y = 84 - (top + bottom + 1) / 2;
-  addFlare(c, x + right - 6.0f, y + top + 2.0f, 70);
+  addFlare(c, x + right - 16.0f, y + top + 1.0f, 64);
   drawText(c, text, x, y, logoStyle(), top, bottom);
   // A small spark on the flare's core sits over the letters.
-  addFlare(c, x + right - 6.0f, y + top + 2.0f, 18);
+  addFlare(c, x + right - 16.0f, y + top + 1.0f, 16);
   TextMask sub = renderText("DejaVuSans-Bold.ttf", 9, "A  REAL-TIME  DEMO  FOR  VGA", 2, 6);
   int st, sb, sl, sr;
   inkRows(sub.mask, st, sb);
@@ -182,7 +182,7 @@ Canvas paintLogoTexture() {
     const int oy = rowY[row] - (top + bottom) / 2;
     // The word is wider than the tile: the wrap lets its end overlap its
     // start a little, so the letters are spaced to the tile instead.
-    const float scale = float(kSide) / float(right - left + 1 + 8);
+    const float scale = float(kSide) / float(right - left + 1 + 18);
     for (int yy = 0; yy < text.mask.height(); ++yy) {
       for (int xx = 0; xx < kSide; ++xx) {
         float sx = xx / scale + left;

@@ -78,16 +78,17 @@ void paintOrb(Canvas& c) {
       if (rr >= 1.04f) continue;
       float edge = std::clamp((1.02f - rr) * 20.0f, 0.0f, 1.0f);  // anti-aliased rim
       float nz = std::sqrt(std::max(0.0f, 1 - rr));
-      // Plasma on the sphere, twisted toward the poles.
+      // Plasma on the sphere: ridges of noise are the filaments of light.
       float u = std::atan2(nx, nz) / kPi, v = std::asin(std::clamp(ny, -1.0f, 1.0f)) / kPi;
-      float twist = u * 0.7f + v * v * 1.5f;
-      float p = swirl.fractal((twist + 1) * 128, (v + 1) * 128, 4, 256, 4);
-      float q = fine.fractal((u + 1) * 128 + p * 60, (v + 1) * 128, 8, 256, 3);
-      float energy =
-          std::clamp(std::pow(std::fabs(std::sin((p * 3 + q) * kPi * 2)), 6.0f), 0.f, 1.f);
-      Rgb body = ramp({hexColour(0x02163A), hexColour(0x0A4C9A), hexColour(0x2AA8F0),
-                       hexColour(0xC8F6FF), hexColour(0xFFFFFF)},
-                      std::clamp(0.25f + 0.55f * q + 0.6f * energy, 0.0f, 1.0f));
+      float warp = swirl.fractal((u + 1) * 128, (v + 1) * 128, 4, 256, 3);
+      float ridge = 1 - std::fabs(2 * fine.fractal((u + 1) * 128 + warp * 90,
+                                                   (v + 1) * 128 + warp * 40, 6, 256, 3) -
+                                  1);
+      float filament = std::pow(ridge, 14.0f);
+      float haze = std::pow(ridge, 3.0f);
+      Rgb body = ramp({hexColour(0x060A38), hexColour(0x1A2A90), hexColour(0x3C78E0)},
+                      std::clamp(0.2f + 0.5f * haze + 0.4f * nz * nz, 0.0f, 1.0f)) +
+                 hexColour(0xB8F0FF) * (1.4f * filament);
       // Glass: brighter rim (fresnel), a hot core, a highlight up and left.
       float fresnel = std::pow(1 - nz, 2.5f);
       float core = std::pow(nz, 6.0f);
@@ -102,49 +103,35 @@ void paintOrb(Canvas& c) {
 
 Mask figureMask(int w, int h) {
   Mask m(w, h);
-  // Robe: shoulders widening to the bottom corners.
-  m.stamp(polygonMask(
-              w, h,
-              {{96, 200}, {112, 158}, {134, 140}, {160, 134}, {186, 140}, {208, 158}, {224, 200}}),
-          0, 0);
+  // Robe: narrow shoulders falling wide to the bottom edge.
   m.stamp(polygonMask(w, h,
-                      {{10, 200},
-                       {40, 180},
-                       {90, 164},
-                       {130, 154},
-                       {160, 152},
-                       {190, 154},
-                       {230, 164},
-                       {280, 180},
-                       {310, 200}}),
+                      {{20, 200},
+                       {60, 186},
+                       {104, 172},
+                       {128, 164},
+                       {160, 160},
+                       {192, 164},
+                       {216, 172},
+                       {260, 186},
+                       {300, 200}}),
           0, 0);
   // Hood: a rounded head with a drooping peak.
-  m.stamp(polygonMask(w, h, ellipsePoints(160, 142, 25, 28)), 0, 0);
-  m.stamp(polygonMask(w, h, {{137, 134}, {154, 110}, {162, 106}, {180, 124}, {185, 142}}), 0, 0);
-  // Arms raised to the orb; the sleeves widen toward the shoulders.
-  m.stamp(polygonMask(w, h,
-                      {{70, 178},
-                       {88, 152},
-                       {110, 128},
-                       {126, 110},
-                       {138, 112},
-                       {134, 130},
-                       {124, 154},
-                       {120, 176}}),
-          0, 0);
-  m.stamp(polygonMask(w, h,
-                      {{250, 178},
-                       {232, 152},
-                       {210, 128},
-                       {194, 110},
-                       {182, 112},
-                       {186, 130},
-                       {196, 154},
-                       {200, 176}}),
-          0, 0);
+  m.stamp(polygonMask(w, h, ellipsePoints(160, 150, 22, 25)), 0, 0);
+  m.stamp(polygonMask(w, h, {{140, 144}, {153, 122}, {161, 116}, {176, 132}, {182, 148}}), 0, 0);
+  // Arms raised to the orb, bent at the elbows, the sleeves hanging from them.
+  const std::vector<Point> left = {{112, 176}, {98, 160},  {84, 146},  {90, 136},
+                                   {112, 122}, {126, 110}, {136, 112}, {132, 122},
+                                   {112, 140}, {106, 148}, {118, 162}, {130, 170}};
+  std::vector<Point> right;
+  for (const Point& p : left) right.push_back({320 - p.x, p.y});
+  m.stamp(polygonMask(w, h, left), 0, 0);
+  m.stamp(polygonMask(w, h, right), 0, 0);
+  // Sleeves: cloth hanging below the elbows.
+  m.stamp(polygonMask(w, h, {{86, 144}, {104, 146}, {100, 172}, {80, 166}}), 0, 0);
+  m.stamp(polygonMask(w, h, {{234, 144}, {216, 146}, {220, 172}, {240, 166}}), 0, 0);
   // Hands under the orb.
-  m.stamp(polygonMask(w, h, ellipsePoints(133, 110, 7, 6)), 0, 0);
-  m.stamp(polygonMask(w, h, ellipsePoints(187, 110, 7, 6)), 0, 0);
+  m.stamp(polygonMask(w, h, ellipsePoints(133, 110, 6, 5)), 0, 0);
+  m.stamp(polygonMask(w, h, ellipsePoints(187, 110, 6, 5)), 0, 0);
   return m;
 }
 
@@ -177,12 +164,12 @@ void paintFigure(Canvas& c) {
     }
   }
   // The dark of the hood, and the eyes in it.
-  c.paint(polygonMask(c.width(), c.height(), ellipsePoints(160, 146, 13, 15)), 0, 0,
+  c.paint(polygonMask(c.width(), c.height(), ellipsePoints(160, 154, 12, 14)), 0, 0,
           hexColour(0x010003), 0.95f);
   for (float ex : {155.0f, 165.0f}) {
-    for (int y = 138; y < 154; ++y) {
+    for (int y = 144; y < 160; ++y) {
       for (int x = static_cast<int>(ex) - 6; x <= static_cast<int>(ex) + 6; ++x) {
-        float dx = (x + 0.5f - ex), dy = (y + 0.5f - 146.0f) * 1.8f;
+        float dx = (x + 0.5f - ex), dy = (y + 0.5f - 152.0f) * 1.8f;
         float d2 = dx * dx + dy * dy;
         c.add(x, y,
               hexColour(0xFF5020) * (1.6f * std::exp(-d2 / 2.0f)) +

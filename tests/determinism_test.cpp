@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 #define REQUIRE_LUMENF() \
   if (lumenfPath().empty()) GTEST_SKIP() << "build/lumenf is not built (LUMENF_BUILD_DIR)"
 
-// Every file a recorded run leaves, by name.
+// Every file a recorded run leaves, by name. `gameDir`: the game folder to
+// use instead of the scratch one.
 std::map<std::string, std::string> capture(const std::vector<std::string>& programArgs,
-                                           RunResult& result) {
+                                           RunResult& result, const std::string& gameDir = {}) {
   Scratch scratch;
   std::vector<std::string> args = scratch.folderOptions();
+  if (!gameDir.empty()) args[1] = gameDir;
   args.insert(args.end(), {"--headless", "--record", scratch.path("out").string(), "--png", "all",
                            "--trace", scratch.path("out/trace.jsonl").string()});
   args.insert(args.end(), programArgs.begin(), programArgs.end());
@@ -60,6 +62,25 @@ TEST(Determinism, TheSameRunTwiceGivesByteIdenticalCaptures) {
       ASSERT_TRUE(b.count(name));
       EXPECT_TRUE(bytes == b[name]) << "differs between the two runs";
     }
+  }
+}
+
+TEST(Determinism, TheShowTwiceGivesByteIdenticalCaptures) {
+  REQUIRE_LUMENF();
+  fs::path game = fs::path(lumenfPath()).parent_path() / "game";
+  if (!fs::exists(game / "lumenf.exe")) GTEST_SKIP() << "the game folder is not built";
+  const std::vector<std::string> run = {"--autoplay", "--frames", "240"};
+  RunResult first, second;
+  auto a = capture(run, first, game.string());
+  auto b = capture(run, second, game.string());
+  EXPECT_EQ(first.status, second.status);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(a["trace.jsonl"].find("\"program\":\"lumenf.exe\""), std::string::npos);
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(b.count(name));
+    EXPECT_TRUE(bytes == b[name]) << "differs between the two runs";
   }
 }
 

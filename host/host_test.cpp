@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,29 @@ TEST_F(HostRun, FramesStopTheRunAfterTheLimit) {
   while (std::getline(log, line)) ++lines;
   EXPECT_EQ(lines, 4);  // header and three frames
   EXPECT_TRUE(fs::exists(dir / "rec" / "audio.wav"));
+}
+
+TEST_F(HostRun, TraceLinesAreInTheFileAsTheyHappen) {
+  HostOptions o = headless();
+  o.traceFile = (dir / "trace.jsonl").string();
+  std::string error;
+  auto h = Host::create(o, error);
+  ASSERT_NE(h, nullptr) << error;
+  h->attach(*machine);
+  machine->trace("start", {{"program", std::string("testpic.exe")}, {"args", std::string("")}});
+  auto read = [&] {
+    std::ifstream in(o.traceFile);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // Readable before the run ends (a run may end abruptly).
+  std::string first = "{\"frame\":0,\"t_us\":" + std::to_string(machine->now() / 1000) +
+                      ",\"event\":\"start\",\"program\":\"testpic.exe\",\"args\":\"\"}\n";
+  EXPECT_EQ(read(), first);
+  machine->trace("exit", {{"status", int64_t(0)}});
+  h->finish();
+  std::string text = read();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  EXPECT_NE(text.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << text;
 }
 
 // int 16h 01h: the key waiting, or 0.

@@ -12,7 +12,6 @@ namespace {
 constexpr uint16_t kPitCommand = 0x43, kPitChannel0 = 0x40;
 constexpr uint16_t kPicCommand = 0x20, kPicMask = 0x21;
 constexpr uint8_t kEoi = 0x20;
-constexpr uint16_t kStatus = 0x3DA;
 constexpr uint16_t kDacWrite = 0x3C8, kDacData = 0x3C9;
 }  // namespace
 

@@ -250,12 +250,15 @@ TEST_F(ArchiveFiles, BadArgumentsPrintUsage) {
 
 // The game folder the build wrote passes the same check people run.
 TEST_F(ArchiveFiles, BuiltGameVerifies) {
-  const char* build = std::getenv("LUMENF_BUILD_DIR");
-  if (!build || !fs::exists(fs::path(build) / "game" / "lumenf.exe")) {
-    GTEST_SKIP() << "no game folder built";
+  // Tests run in the build folder; the game folder is beside them.
+  const char* env = std::getenv("LUMENF_BUILD_DIR");
+  const fs::path exe = fs::path(env ? env : fs::current_path().string()) / "game" / "lumenf.exe";
+  if (!fs::exists(exe)) GTEST_SKIP() << "no game folder built at " << exe;
+  EXPECT_EQ(run({"archive", "verify", exe.string()}), 0) << err_.str();
+  EXPECT_EQ(run({"archive", "list", exe.string()}), 0) << err_.str();
+  for (const char* picture : {"LOGO2.PIX", "LOGO1.PIX", "LOGO1.PAL", "24000.PIX", "ORBLORD.PIX"}) {
+    EXPECT_NE(out_.str().find(picture), std::string::npos) << picture;
   }
-  EXPECT_EQ(run({"archive", "verify", (fs::path(build) / "game" / "lumenf.exe").string()}), 0)
-      << err_.str();
 }
 
 }  // namespace

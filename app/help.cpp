@@ -87,6 +87,7 @@ Exit status
 Diagnostic programs (for --program; used by the tests)
   testpic.exe [N]       mode 13h test picture; waits N frames, or for a key
   testwait.exe [N]      waits N display frames (default 70) in text mode
+  testretrace.exe [N]   polls 3DAh for N retraces, prints the frames that passed
   testtone.exe [N]      a 440 Hz square wave to the sound output for N frames
   testkey.exe           waits for a key and prints its scan and character code
   testexit.exe CODE [TYPE]  ends with that exit code and termination type

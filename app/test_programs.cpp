@@ -88,6 +88,22 @@ int testWait(pc::Program& p) {
   return 0;
 }
 
+// Waits for N starts of the vertical retrace the way DOS programs do,
+// polling 3DAh bit 3, and tells how many frames went by meanwhile (N when
+// no retrace was missed).
+int testRetrace(pc::Program& p) {
+  pc::Machine& m = p.pc;
+  int retraces = argOr(p, 0, 70);
+  uint64_t first = m.frameNumber();
+  for (int i = 0; i < retraces; ++i) {
+    while (m.inb(0x3DA) & 0x08) m.idle();
+    while (!(m.inb(0x3DA) & 0x08)) m.idle();
+  }
+  print(p, "testretrace: " + std::to_string(retraces) + " retraces in " +
+               std::to_string(m.frameNumber() - first) + " frames");
+  return 0;
+}
+
 int testKey(pc::Program& p) {
   uint16_t key = waitKey(p.pc);
   char line[64];
@@ -190,6 +206,7 @@ void registerTestPrograms(pc::Dos& dos) {
   dos.registerProgram("testpic.exe", testPic);
   dos.registerProgram("testwait.exe", testWait);
   dos.registerProgram("testtone.exe", testTone);
+  dos.registerProgram("testretrace.exe", testRetrace);
   dos.registerProgram("testkey.exe", testKey);
   dos.registerProgram("testexit.exe", testExit);
   dos.registerProgram("testrun.exe", testRun);

@@ -161,13 +161,16 @@ uint32_t FrameTimer::waitFrames(uint32_t n) {
     if (now != bit) {
       bit = now;
       if (--budget == 0) {
-        // The timer lost its interrupts: restart it from the retrace.
-        while (inRetrace(machine_)) machine_.idle();
-        while (!inRetrace(machine_)) machine_.idle();
-        bool wasOn = machine_.interruptsEnabled();
-        machine_.cli();
-        loadCounter(framePeriod_);
-        if (wasOn) machine_.sti();
+        // The timer lost its interrupts: restart it from the retrace. (A
+        // stopped timer is left alone: IRQ0 is the BIOS clock's again.)
+        if (running_) {
+          while (inRetrace(machine_)) machine_.idle();
+          while (!inRetrace(machine_)) machine_.idle();
+          bool wasOn = machine_.interruptsEnabled();
+          machine_.cli();
+          loadCounter(framePeriod_);
+          if (wasOn) machine_.sti();
+        }
         result = n + 2;
         break;
       }

@@ -60,6 +60,10 @@ TEST_F(FrameTimerTest, MeasuresTheFrameAndFiresOncePerFrame) {
   timer.stopFrameTimer();
   EXPECT_EQ(m.pmode().irqHandler(0), bios);
   EXPECT_EQ(m.pit().period(), 65536u);
+  // Waiting on a stopped timer ends by the retrace count and leaves the
+  // BIOS clock's rate alone.
+  EXPECT_EQ(timer.waitFrames(2), 4u);
+  EXPECT_EQ(m.pit().period(), 65536u);
 }
 
 TEST_F(FrameTimerTest, TheHookRunsJustAfterTheRetraceBegins) {

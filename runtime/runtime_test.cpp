@@ -123,6 +123,19 @@ TEST(Runtime, StartUpTakesTheTransferBufferFirstAndBuildsCosTable) {
   rt.keyboard.removeKeyboard();
 }
 
+TEST(Runtime, SeedRandomTakesTheBiosTickCount) {
+  MachineFixture f;
+  Runtime rt(*f.machine);
+  Random fixed;
+  uint32_t first = fixed.random();
+  f.machine->write32(0x46C, 0x00012345);
+  rt.rng.seedRandom(*f.machine);
+  EXPECT_EQ(rt.rng.s0, 0x00012345u);
+  EXPECT_EQ(rt.rng.s1, std::rotr(0x00012345u, 1));
+  EXPECT_EQ(rt.rng.s2, std::rotr(0x00012345u, 2));
+  EXPECT_NE(rt.rng.random(), first);
+}
+
 TEST(RestoreClock, SetsTheDosClockFromTheBatteryClock) {
   struct Case {
     int year;

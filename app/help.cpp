@@ -74,7 +74,9 @@ Key scripts
 
 Keys
   In the show: Space skips the running effect, Esc ends the whole show.
-  In the setup: the arrow keys move, Enter chooses, Esc goes back.
+  In the setup's menus: Up, Down, Home, End, PgUp, PgDn (or the keypad digits
+  8 2 7 1 9 3) move, Enter or Space chooses, Esc leaves the menu; in the notes
+  viewer Up, Down, PgUp, PgDn scroll and Enter or Esc close it.
   In the window: Alt+Enter toggles full screen, F12 writes a PNG screenshot,
   closing the window or Ctrl-C in the terminal ends the run cleanly.
 

@@ -131,18 +131,17 @@ void Scanout::advanceRow(int line) {
   }
 }
 
-uint32_t Scanout::memoryAddress(uint32_t counter) const {
-  counter &= 0xFFFF;
-  uint32_t a;
-  if (s_.crtc[0x14] & 0x40)
-    a = counter << 2 | ((counter >> 14) & 3);
-  else if (!(s_.crtc[0x17] & 0x40))
-    a = counter << 1 | ((s_.crtc[0x17] & 0x20) ? counter >> 15 : (counter >> 13) & 1);
-  else
-    a = counter;
-  if (!(s_.crtc[0x17] & 0x01)) a = (a & ~0x2000u) | (rowScan_ & 1) << 13;
-  if (!(s_.crtc[0x17] & 0x02)) a = (a & ~0x4000u) | (rowScan_ & 2) << 13;
-  return a & 0xFFFF;
+Scanout::Addressing Scanout::addressing() const {
+  Addressing g;
+  if (s_.crtc[0x14] & 0x40) {
+    g.shift = 2, g.highShift = 14, g.lowMask = 3;
+  } else if (!(s_.crtc[0x17] & 0x40)) {
+    g.shift = 1, g.highShift = (s_.crtc[0x17] & 0x20) ? 15 : 13, g.lowMask = 1;
+  }
+  // Mode control bits 0/1 clear: row scan bits 0/1 replace address bits 13/14.
+  if (!(s_.crtc[0x17] & 0x01)) g.andMask &= ~0x2000u, g.orMask |= (rowScan_ & 1) << 13;
+  if (!(s_.crtc[0x17] & 0x02)) g.andMask &= ~0x4000u, g.orMask |= (rowScan_ & 2) << 13;
+  return g;
 }
 
 void Scanout::renderLine(int line) {
@@ -171,8 +170,9 @@ void Scanout::render256(uint8_t* out) {
   const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 4);
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour256;
+  const Addressing g = addressing();
   for (unsigned i = 0; i < chars; ++i) {
-    uint32_t w = vram[memoryAddress(rowStart_ + i)];
+    uint32_t w = vram[g(rowStart_ + i)];
     out[0] = colour[w & 0xFF];
     out[1] = colour[(w >> 8) & 0xFF];
     out[2] = colour[(w >> 16) & 0xFF];
@@ -186,8 +186,9 @@ void Scanout::render16(uint8_t* out) {
   const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 8);
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour16;
+  const Addressing g = addressing();
   for (unsigned i = 0; i < chars; ++i) {
-    uint32_t w = vram[memoryAddress(rowStart_ + i)];
+    uint32_t w = vram[g(rowStart_ + i)];
     uint64_t nibbles = kSpread.v[w & 0xFF] | kSpread.v[(w >> 8) & 0xFF] << 1 |
                        kSpread.v[(w >> 16) & 0xFF] << 2 | kSpread.v[w >> 24] << 3;
     for (int k = 0; k < 8; ++k) out[k] = colour[(nibbles >> (8 * k)) & 0x0F];
@@ -213,11 +214,12 @@ void Scanout::renderText(uint8_t* out) {
   const uint32_t cursor = crtcCursorAddress(s_);
   const bool underlineRow = row == unsigned(s_.crtc[0x14] & 0x1F);
   const uint8_t mapSelect = s_.seq[3];
+  const Addressing g = addressing();
   const unsigned mapA = kFontMapOffset[((mapSelect >> 3) & 4) | ((mapSelect >> 2) & 3)];
   const unsigned mapB = kFontMapOffset[((mapSelect >> 2) & 4) | (mapSelect & 3)];
   for (unsigned i = 0; i < chars; ++i) {
     const uint32_t counter = (rowStart_ + i) & 0xFFFF;
-    const uint32_t w = vram[memoryAddress(counter)];
+    const uint32_t w = vram[g(counter)];
     const unsigned ch = w & 0xFF;
     const unsigned at = (w >> 8) & 0xFF;
     const unsigned font = (at & 0x08) ? mapA : mapB;

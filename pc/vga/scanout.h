@@ -51,7 +51,18 @@ class Scanout {
   void renderText(uint8_t* out);
   void render256(uint8_t* out);
   void render16(uint8_t* out);
-  uint32_t memoryAddress(uint32_t counter) const;
+  // The CRTC's character counter to a video memory address, for the line
+  // being drawn: shifted by the word/doubleword mode with the high bits
+  // rotated in, then the row-scan substitutions of mode control bits 0/1.
+  struct Addressing {
+    unsigned shift = 0, highShift = 0;
+    uint32_t lowMask = 0, andMask = 0xFFFF, orMask = 0;
+    uint32_t operator()(uint32_t counter) const {
+      counter &= 0xFFFF;
+      return (((counter << shift) | ((counter >> highShift) & lowMask)) & andMask) | orMask;
+    }
+  };
+  Addressing addressing() const;
 
   VgaState& s_;
   int64_t frame_ = 0;  // frame the beam is in

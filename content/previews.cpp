@@ -1,24 +1,67 @@
 #include "content/previews.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <vector>
 
 #include "content/image_png.h"
 
 namespace content {
 namespace {
 
-// Pictures whose palette member has another name.
-const std::map<std::string, std::string>& paletteOverrides() {
-  static const std::map<std::string, std::string> m = {{"LOGO2.PIX", "LOGO1.PAL"}};
-  return m;
+// How a picture member is laid out and which palette shows it.
+struct Shape {
+  std::string name;  // member name; "NAME?.PIX" stands for the digits 0…7
+  int width, height;
+  std::string palette;        // palette member; empty: a grey ramp over the values used
+  bool paletteFirst = false;  // 768 palette bytes, then the picture
+  bool planar = false;        // four planes of width/4 × height bytes
+};
+
+const std::vector<Shape>& shapes() {
+  static const std::vector<Shape> s = {
+      {"LOGO2.PIX", 320, 200, "LOGO1.PAL"},    {"LOGO1.PIX", 256, 256, "LOGO1.PAL"},
+      {"PRESEN00.PIX", 320, 100, ""},          {"PRESEN01.PIX", 320, 100, ""},
+      {"PL.PIX", 256, 128, "PL.PAL"},          {"CHAOS4C2.PIX", 320, 400, "CHAOS4C2.PAL"},
+      {"NAME?.PIX", 88, 200, "FOTO0.PAL"},     {"FOTO?.PIX", 232, 200, "FOTO0.PAL"},
+      {"FBACK.GI4", 320, 200, "", true, true}, {"DBACK.GI4", 320, 200, "", true, true},
+  };
+  return s;
 }
 
-std::string paletteFor(const std::string& pix) {
-  auto it = paletteOverrides().find(pix);
-  if (it != paletteOverrides().end()) return it->second;
-  return pix.substr(0, pix.size() - 4) + ".PAL";
+bool matches(const std::string& pattern, const std::string& name) {
+  if (pattern.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (pattern[i] == '?' ? !(name[i] >= '0' && name[i] <= '9') : pattern[i] != name[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Any other NAME.PIX of 64000 bytes is a 320×200 picture with NAME.PAL.
+bool shapeOf(const std::string& name, size_t size, Shape& out) {
+  for (const Shape& s : shapes()) {
+    if (matches(s.name, name)) {
+      out = s;
+      return true;
+    }
+  }
+  if (size == 64000 && name.size() > 4 && name.substr(name.size() - 4) == ".PIX") {
+    out = {name, 320, 200, name.substr(0, name.size() - 4) + ".PAL"};
+    return true;
+  }
+  return false;
+}
+
+Bytes greyRamp(const Bytes& pixels) {
+  const int top = std::max<int>(1, *std::max_element(pixels.begin(), pixels.end()));
+  Bytes pal(768);
+  for (int i = 0; i < 256; ++i) {
+    for (int k = 0; k < 3; ++k) pal[i * 3 + k] = static_cast<uint8_t>(std::min(63, i * 63 / top));
+  }
+  return pal;
 }
 
 }  // namespace
@@ -27,19 +70,32 @@ int writePreviews(const Registry& registry, const std::string& dir) {
   std::filesystem::create_directories(dir);
   int written = 0;
   for (const auto& [name, bytes] : registry.members()) {
-    if (name.size() < 5 || name.substr(name.size() - 4) != ".PIX") continue;
-    int width = 0, height = 0;
-    if (bytes.size() == 64000) {
-      width = 320, height = 200;
-    } else if (bytes.size() == 65536) {
-      width = 256, height = 256;
+    Shape shape;
+    if (!shapeOf(name, bytes.size(), shape)) continue;
+    const size_t pixelsAt = shape.paletteFirst ? 768 : 0;
+    const size_t count = static_cast<size_t>(shape.width) * shape.height;
+    if (bytes.size() < pixelsAt + count) continue;
+    Bytes pixels(bytes.begin() + pixelsAt, bytes.begin() + pixelsAt + count);
+    if (shape.planar) {
+      const size_t plane = count / 4, row = shape.width / 4;
+      for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
+          pixels[size_t(y) * shape.width + x] = bytes[pixelsAt + (x % 4) * plane + y * row + x / 4];
+        }
+      }
+    }
+    Bytes palette;
+    if (shape.paletteFirst) {
+      palette.assign(bytes.begin(), bytes.begin() + 768);
+    } else if (shape.palette.empty()) {
+      palette = greyRamp(pixels);
+    } else if (registry.has(shape.palette) && registry.member(shape.palette).size() == 768) {
+      palette = registry.member(shape.palette);
     } else {
       continue;
     }
-    std::string pal = paletteFor(name);
-    if (!registry.has(pal) || registry.member(pal).size() != 768) continue;
-    std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
-    if (writePng(path, width, height, indexedToRgb(bytes, registry.member(pal)))) {
+    const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
+    if (writePng(path, shape.width, shape.height, indexedToRgb(pixels, palette))) {
       ++written;
     } else {
       std::fprintf(stderr, "lumenf-content: cannot write the preview %s\n", path.c_str());

@@ -77,6 +77,8 @@ TEST_F(HostRun, OptionsThatCannotBeHonouredAreRefused) {
   pngWithoutRecord.png = all;
   HostOptions badRecord = headless();
   badRecord.recordDir = (dir / "plain" / "file" / "rec").string();
+  HostOptions badVideo = headless();
+  badVideo.videoFile = (dir / "missing" / "show.mp4").string();
   HostOptions badTrace = headless();
   badTrace.traceFile = (dir / "missing" / "trace.jsonl").string();
   const Case cases[] = {
@@ -84,6 +86,7 @@ TEST_F(HostRun, OptionsThatCannotBeHonouredAreRefused) {
       {"png without record", pngWithoutRecord, "--record"},
       {"record folder", badRecord, badRecord.recordDir},
       {"trace file", badTrace, badTrace.traceFile},
+      {"video file", badVideo, badVideo.videoFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,6 +108,7 @@ TEST_F(HostRun, VideoWithoutFfmpegIsRefused) {
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_EQ(h, nullptr);
   EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(o.videoFile + ".part.mkv"));
 }
 
 TEST_F(HostRun, FramesStopTheRunAfterTheLimit) {

@@ -27,6 +27,8 @@ SdlWindow::~SdlWindow() { close(); }
 bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
   smooth_ = smooth;
   shotDir_ = std::move(shotDir);
+  // Ctrl-C in the terminal is the command's own business, not a window event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window (no display?): ") + SDL_GetError();
     return false;

@@ -89,21 +89,31 @@ VideoEncoder::~VideoEncoder() {
 }
 
 bool VideoEncoder::start(const std::string& file, std::string& error) {
-  ffmpeg_ = findOnPath("ffmpeg");
-  if (ffmpeg_.empty()) {
-    error = "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
-    return false;
-  }
   if (file.empty()) {
     error = "--video needs a file name";
     return false;
   }
   file_ = file;
   partFile_ = file + ".part.mkv";
+  // ffmpeg would only find out at the first frame: try the folder now.
+  std::FILE* probe = std::fopen(partFile_.c_str(), "wb");
+  if (!probe) {
+    error = file + ": cannot write there: " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(probe);
+  std::error_code ec;
+  ffmpeg_ = findOnPath("ffmpeg");
+  if (ffmpeg_.empty()) {
+    std::filesystem::remove(partFile_, ec);
+    error = "--video needs ffmpeg, which is not on PATH (Debian package ffmpeg)";
+    return false;
+  }
   // A dead encoder must not kill the run through SIGPIPE; write() reports it.
   std::signal(SIGPIPE, SIG_IGN);
   std::string why;
   if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_), true, encoder_, why)) {
+    std::filesystem::remove(partFile_, ec);
     error = file + ": " + why;
     return false;
   }

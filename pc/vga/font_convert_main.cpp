@@ -130,10 +130,30 @@ bool readUnifont(const std::string& path, GlyphMap& glyphs, std::string& error) 
   while (std::getline(in, line)) {
     size_t colon = line.find(':');
     if (colon == std::string::npos || line.size() - colon - 1 != 32) continue;
-    char32_t c = std::stoul(line.substr(0, colon), nullptr, 16);
+    // Lines that are not hex digits are skipped.
+    auto hex = [&](size_t from, size_t count, uint32_t& v) {
+      v = 0;
+      for (size_t k = from; k < from + count; ++k) {
+        char h = line[k];
+        int d = h >= '0' && h <= '9'   ? h - '0'
+                : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                       : -1;
+        if (d < 0) return false;
+        v = v << 4 | uint32_t(d);
+      }
+      return true;
+    };
+    uint32_t c;
+    if (colon == 0 || colon > 6 || !hex(0, colon, c)) continue;
     Glyph g(16);
-    for (int r = 0; r < 16; ++r)
-      g[r] = uint8_t(std::stoul(line.substr(colon + 1 + 2 * r, 2), nullptr, 16));
+    bool ok = true;
+    for (int r = 0; r < 16 && ok; ++r) {
+      uint32_t v;
+      ok = hex(colon + 1 + 2 * r, 2, v);
+      g[r] = uint8_t(v);
+    }
+    if (!ok) continue;
     glyphs.emplace(c, g);
   }
   return true;

@@ -3,6 +3,7 @@
 // FFFFFh (read-only; entry addresses live there), extended memory from
 // 100000h. Outside all of these reads give FFh and writes are lost, as on an
 // open bus.
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,7 @@ uint32_t Machine::extendedMemoryEnd() const {
 
 uint8_t Machine::read8(uint32_t a) {
   Impl& m = *impl_;
+  ++m.activity;  // not a poll point, but the program did something
   if (a < kVideoStart) return m.low[a];
   if (a < kVideoEnd) return m.vga->readMem(a - kVideoStart);
   if (a < kRealModeEnd) return m.low[a];
@@ -25,6 +27,7 @@ uint8_t Machine::read8(uint32_t a) {
 
 void Machine::write8(uint32_t a, uint8_t v) {
   Impl& m = *impl_;
+  ++m.activity;
   if (a < kVideoStart) {
     m.low[a] = v;
   } else if (a < kVideoEnd) {
@@ -86,8 +89,9 @@ uint8_t* Machine::ram(uint32_t a, uint32_t n) {
   if (end <= kVideoStart) return m.low.data() + a;
   if (a >= kRealModeEnd && end <= extendedMemoryEnd())
     return m.extended.data() + (a - kRealModeEnd);
-  throw std::out_of_range("pc: no RAM at " + std::to_string(a) + " (+" + std::to_string(n) +
-                          " bytes)");
+  char where[64];
+  std::snprintf(where, sizeof where, "pc: no RAM at %05Xh (%u bytes)", a, n);
+  throw std::out_of_range(where);
 }
 
 }  // namespace pc

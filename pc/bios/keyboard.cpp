@@ -329,15 +329,17 @@ void Bios::int16(Regs& regs) {
       regs.setAx(b.takeKey());
       break;
     case 0x01:
-    case 0x11:
-      if (b.bufferEmpty()) {
-        // Asked again with nothing in between: the program is waiting.
-        if (b.lastEmptyPeek == m.activity() || b.lastEmptyPeek + 1 == m.activity()) m.idle();
-      }
+    case 0x11: {
+      // Asked again with nothing in between and nothing there: the program
+      // is waiting for a key.
+      uint64_t entry = m.activity();
+      bool repeated = b.lastEmptyPeek == entry || b.lastEmptyPeek + 1 == entry;
+      if (repeated && b.bufferEmpty()) m.idle();
       regs.zero = b.bufferEmpty();
       if (!regs.zero) regs.setAx(b.peekKey());
       b.lastEmptyPeek = regs.zero ? m.activity() : ~uint64_t(0);
       break;
+    }
     case 0x02:
       regs.setAl(m.read8(bda::kShiftFlags));
       break;

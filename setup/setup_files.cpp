@@ -12,11 +12,27 @@ bool writeWhole(pc::Dos& dos, const std::string& name, const void* data, size_t 
   return written && closed;
 }
 
+// A run that died between removing the old record and renaming the new one
+// leaves only the complete temporary file: it is the configuration then.
+bool recoverConfig(pc::Dos& dos, SetupConfig& config) {
+  const int handle = dos.open(kConfigTemp, "rb");
+  if (handle < 0) return false;
+  ConfigRecord record{};
+  uint8_t extra = 0;
+  const bool whole =
+      dos.read(handle, record.data(), kConfigRecordSize) == int32_t(kConfigRecordSize) &&
+      dos.read(handle, &extra, 1) == 0;
+  dos.close(handle);
+  if (!whole || dos.rename(kConfigTemp, kConfigFile) != 0) return false;
+  config = decodeConfig(record.data(), record.size(), fallbackConfig());
+  return true;
+}
+
 }  // namespace
 
 bool readConfig(pc::Dos& dos, SetupConfig& config) {
   const int handle = dos.open(kConfigFile, "rb");
-  if (handle < 0) return false;
+  if (handle < 0) return recoverConfig(dos, config);
   ConfigRecord record{};
   const int32_t got = dos.read(handle, record.data(), kConfigRecordSize);
   config = decodeConfig(record.data(), got > 0 ? size_t(got) : 0, fallbackConfig());

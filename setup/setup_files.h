@@ -16,7 +16,9 @@ inline constexpr const char* kConfigTemp = "C:\\LUMENFCF.TMP";
 inline constexpr const char* kOptionsFile = "C:\\LUMENF.MXO";
 
 // True when the file opens; a short or failed read still counts as found
-// (the fields it does not supply come from fallbackConfig()).
+// (the fields it does not supply come from fallbackConfig()). Without the
+// file, a complete record left in the temporary file by an interrupted
+// writeConfig is taken (and renamed into place).
 bool readConfig(pc::Dos& dos, SetupConfig& config);
 // Writes the record to a temporary file in C:\ and renames it over the old
 // one, so that a run that dies meanwhile never leaves a damaged file. False

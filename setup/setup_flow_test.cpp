@@ -240,8 +240,9 @@ TEST(SetupFlow, SettingsMenusStartOnTheCurrentValueAcceptAndEscChangeNothing) {
       ASSERT_GE(s.size(), size_t(c.item + 1));
       EXPECT_EQ(s[size_t(c.item)].selectedText(), c.startText);
       EXPECT_EQ(s[size_t(c.item)].selectedItem(), c.startItem);
-      if (!leave.character)
+      if (!leave.character) {
         EXPECT_EQ(s[size_t(c.item) + 2].selectedText(), "Accept previous selection");
+      }
       // Back in the main menu on the item that was chosen last.
       EXPECT_EQ(s[s.size() - 2].selectedItem(), c.item);
       EXPECT_EQ(rig.config(), record(kSb16));
@@ -491,6 +492,29 @@ TEST(SetupFlow, ConfigurationIsReplacedWholeWithoutATemporaryLeft) {
   expected.viscosity = 3;
   EXPECT_EQ(rig.config(), record(expected));
   EXPECT_EQ(rig.driveCNames(), (std::vector<std::string>{"LUMENF.CFG", "LUMENF.MXO"}));
+}
+
+TEST(SetupFlow, RecordLeftInTheTemporaryFileIsRecovered) {
+  // A run that died after removing the old record: the complete new one is
+  // used; a partial one is not.
+  for (size_t size : {size_t(11), size_t(5), size_t(12)}) {
+    SCOPED_TRACE(size);
+    SetupRig rig;
+    std::string bytes = record(kGus);
+    bytes.resize(size, '\0');
+    SetupRig::put(rig.driveC(), "LUMENFCF.TMP", bytes);
+    rig.keys({kEsc, kEsc});
+    const RunResult r = rig.run("lumenf.001", "x");
+    if (size == 11) {
+      EXPECT_EQ(r.exec.status, 0);
+      EXPECT_TRUE(rig.screens().empty());
+      EXPECT_EQ(rig.options(), optionsText(kGus, ModuleOffsets{}));
+      EXPECT_EQ(rig.config(), record(kGus));
+    } else {
+      EXPECT_EQ(r.exec.status, 1) << "no configuration: the full setup, left with Esc";
+      EXPECT_FALSE(rig.config());
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "pc/machine_impl.h"
@@ -24,10 +25,23 @@ std::vector<std::string> Program::args() const {
   return out;
 }
 
+ZeroedBytes::ZeroedBytes(size_t n) : p_(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))), n_(n) {
+  if (!p_) throw std::bad_alloc();
+}
+
+namespace {
+// Extended memory ends below 4 GiB, so every linear address fits 32 bits.
+MachineConfig checked(MachineConfig c) {
+  constexpr uint32_t kMaxExtended = 0xFFFFFFFFu - kRealModeEnd;
+  if (c.extendedMemory > kMaxExtended) c.extendedMemory = kMaxExtended;
+  return c;
+}
+}  // namespace
+
 Machine::Impl::Impl(const MachineConfig& c)
-    : config(c),
-      low(kRealModeEnd, 0),
-      extended(c.extendedMemory, 0),
+    : config(checked(c)),
+      low(kRealModeEnd),
+      extended(config.extendedMemory),
       portMap(0x10000, 0),
       portRanges(1),
       hostStart(std::chrono::steady_clock::now()) {}

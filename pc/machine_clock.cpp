@@ -63,7 +63,22 @@ void Machine::Impl::deliverInterrupts(Machine&) {
     InterruptFlagGuard guard(interruptFlag);
     interruptFlag = false;
     Regs regs;
-    callVector(uint8_t(8 + irq), regs);
+    uint8_t vector = uint8_t(8 + irq);
+    const uint8_t* p = low.data() + vector * 4u;
+    if (!entries.count(uint32_t(p[2] | p[3] << 8) * 16u + uint32_t(p[0] | p[1] << 8))) {
+      // Nobody handles the line (a program left its vector behind): end the
+      // request here so the lines below it are not blocked for good.
+      pic->endOfInterrupt(irq);
+      continue;
+    }
+    try {
+      callVector(vector, regs);
+    } catch (...) {
+      // The handler left by an exception (a program ended inside it) and
+      // will never acknowledge: do it for it, so its parent keeps the line.
+      pic->endOfInterrupt(irq);
+      throw;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,24 @@ class DiscardingSound : public SoundSink {
   void write(const int16_t*, size_t) override {}
 };
 
+// Zeroed memory from calloc: the pages of a large block are only touched
+// when used, so a machine with 16 MiB of extended memory starts fast.
+class ZeroedBytes {
+ public:
+  explicit ZeroedBytes(size_t n);
+  ~ZeroedBytes() { std::free(p_); }
+  ZeroedBytes(const ZeroedBytes&) = delete;
+  ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+  uint8_t* data() { return p_; }
+  const uint8_t* data() const { return p_; }
+  size_t size() const { return n_; }
+  uint8_t& operator[](size_t i) { return p_[i]; }
+
+ private:
+  uint8_t* p_;
+  size_t n_;
+};
+
 struct EntryRecord {
   std::shared_ptr<Machine::Entry> routine;
   std::string name;
@@ -64,8 +83,8 @@ struct Machine::Impl {
 
   // ---- memory: the first MiB (RAM below A0000h, ROM image above C0000h;
   // the video window in between goes to the VGA) and extended memory.
-  std::vector<uint8_t> low;
-  std::vector<uint8_t> extended;
+  ZeroedBytes low;
+  ZeroedBytes extended;
 
   // ---- ports: each port points at a range record (0 = unmapped).
   std::vector<uint16_t> portMap;

@@ -77,4 +77,8 @@ void Pic::acknowledge(int irq) {
 
 uint8_t Pic::mask() const { return imr_; }
 
+void Pic::endOfInterrupt(int irq) {
+  if (irq >= 0 && irq < 8) isr_ &= uint8_t(~(1u << irq));
+}
+
 }  // namespace pc

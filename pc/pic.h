@@ -18,6 +18,8 @@ class Pic {
   uint8_t mask() const;
   uint8_t requests() const { return irr_; }
   uint8_t inService() const { return isr_; }
+  // Ends IRQ `irq`'s service (a handler that never returned).
+  void endOfInterrupt(int irq);
 
  private:
   [[maybe_unused]] Machine& machine_;

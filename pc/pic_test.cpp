@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "pc/bios/bios.h"
+#include "pc/keyboard_controller.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -89,6 +91,33 @@ TEST(Pic, HandlerWithoutEndOfInterruptBlocksItsOwnLine) {
   EXPECT_EQ(calls, 1);
   m.outb(0x20, 0x20);
   EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST(Pic, LineStaysUsableWhenItsHandlerUnwindsOrIsGone) {
+  Machine m(MachineConfig{});
+  struct Unwind {};
+  FarPtr bios = m.getVector(9);
+  m.setVector(9, m.registerEntry([](Regs&) { throw Unwind{}; }, "ends the program"));
+  m.pic().raise(1);
+  EXPECT_THROW(m.poll(), Unwind);
+  EXPECT_EQ(m.pic().inService(), 0);
+  EXPECT_TRUE(m.interruptsEnabled());
+  FarPtr gone = m.registerEntry([](Regs&) {}, "gone");
+  m.unregisterEntry(gone);
+  m.setVector(9, gone);
+  m.pic().raise(1);
+  m.poll();
+  EXPECT_EQ(m.pic().inService(), 0);
+  m.setVector(9, bios);  // the BIOS gets its keys again
+  m.keyboardController().press(0x1E, false);
+  for (int i = 0; i < 10; ++i) m.idle();
+  EXPECT_FALSE(m.bios().keyBufferEmpty());
 }
 
 }  // namespace

@@ -25,8 +25,12 @@ TEST(Pmode, RegionsCoverFreeConventionalAndAllExtendedMemory) {
     EXPECT_EQ(high.top, 0x100000u);
     EXPECT_EQ(high.limit, 0x100000u + c.extended);
     // Both regions are RAM the program can hold pointers into.
-    if (low.limit > low.top) EXPECT_NO_THROW(m.ram(low.top, low.limit - low.top));
-    if (high.limit > high.top) EXPECT_NO_THROW(m.ram(high.top, high.limit - high.top));
+    if (low.limit > low.top) {
+      EXPECT_NO_THROW(m.ram(low.top, low.limit - low.top));
+    }
+    if (high.limit > high.top) {
+      EXPECT_NO_THROW(m.ram(high.top, high.limit - high.top));
+    }
   }
 }
 

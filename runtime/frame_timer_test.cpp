@@ -172,6 +172,39 @@ TEST_F(FrameTimerTest, AHookThatRunsLongDropsTheNextInterrupt) {
   timer.stopFrameTimer();
 }
 
+// Every frame the machine shows: whether each was one colour throughout.
+class FrameColours : public pc::FrameSink {
+ public:
+  void frame(const pc::FrameInfo& info) override {
+    int n = info.width * info.height;
+    int first = info.pixels[0];
+    bool uniform = true;
+    for (int i = 0; i < n && uniform; ++i) uniform = info.pixels[i] == first;
+    colours.push_back(uniform ? first : -1);
+  }
+  std::vector<int> colours;
+};
+
+TEST_F(FrameTimerTest, AQueuedStartAddressShowsWholeFromTheNextFrame) {
+  FrameColours sink;
+  m.setFrameSink(&sink);
+  fillVideo(m, 0, 16000, 1);
+  fillVideo(m, 16000, 16000, 2);
+  timer.startFrameTimer(0);
+  timer.waitFrames(1);
+  size_t before = sink.colours.size();
+  timer.queueStartAddress(16000);
+  timer.waitFrames(1);  // the interrupt writes it 512 clocks before this retrace
+  timer.waitFrames(1);
+  ASSERT_GE(sink.colours.size(), before + 2);
+  // The frame on screen while it was queued is untouched; the one right
+  // after the retrace that wrote it shows the new page whole.
+  EXPECT_EQ(sink.colours[before], 1);
+  EXPECT_EQ(sink.colours[before + 1], 2);
+  timer.stopFrameTimer();
+  m.setFrameSink(nullptr);
+}
+
 TEST_F(FrameTimerTest, FlipPageCyclesThreePagesThroughTheStartAddress) {
   timer.startFrameTimer(0);
   const uint32_t expectDraw[] = {16000, 32000, 0, 16000};

@@ -1,7 +1,7 @@
 // The BIOS: power-on set-up of the vector table, the timer and interrupt
 // controller and the data area; the timer tick (int 8, 18.2 Hz); int 10h
-// forwarded to the video BIOS; int 1Ch, the user tick hook, which does
-// nothing until a program hooks it.
+// forwarded to the video BIOS; int 1Ah, the time of day; int 1Ch, the user
+// tick hook, which does nothing until a program hooks it.
 #include "pc/bios/bios.h"
 
 #include "pc/bios/bios_impl.h"
@@ -21,6 +21,7 @@ void Bios::boot() {
   m.setVector(0x09, m.registerEntry([&b](Regs&) { b.keyboardInterrupt(); }, "bios int 9 keyboard"));
   m.setVector(0x10, m.registerEntry([this](Regs& r) { int10(r); }, "bios int 10h video"));
   m.setVector(0x16, m.registerEntry([this](Regs& r) { int16(r); }, "bios int 16h keyboard"));
+  m.setVector(0x1A, m.registerEntry([&b](Regs& r) { b.timeOfDay(r); }, "bios int 1Ah time"));
   m.setVector(0x1C, m.registerEntry([](Regs&) {}, "bios int 1Ch user tick"));
 
   // Data area: one VGA colour adapter with 80x25 text, 640 KiB, the
@@ -62,6 +63,47 @@ void Bios::Impl::timerTick() {
   Regs r;
   machine.interrupt(0x1C, r);
   machine.outb(0x20, 0x20);
+}
+
+// int 1Ah 00h: the tick count in CX:DX, AL = the midnight flag (cleared by
+// reading); 01h sets it. 02h/04h read the battery clock's time and date.
+void Bios::Impl::timeOfDay(Regs& r) {
+  switch (r.ah()) {
+    case 0x00: {
+      uint32_t ticks = machine.read32(bda::kTicks);
+      r.setCx(uint16_t(ticks >> 16));
+      r.setDx(uint16_t(ticks));
+      r.setAl(machine.read8(bda::kMidnight));
+      machine.write8(bda::kMidnight, 0);
+      break;
+    }
+    case 0x01:
+      machine.write32(bda::kTicks, (uint32_t(r.cx()) << 16 | r.dx()) % kTicksPerDay);
+      machine.write8(bda::kMidnight, 0);
+      break;
+    case 0x02:
+    case 0x04: {
+      auto reg = [&](uint8_t index) {
+        machine.outb(0x70, index);
+        return machine.inb(0x71);
+      };
+      if (r.ah() == 0x02) {
+        r.setCh(reg(0x04));
+        r.setCl(reg(0x02));
+        r.setDh(reg(0x00));
+        r.setDl(0);
+      } else {
+        r.setCh(reg(0x32));
+        r.setCl(reg(0x09));
+        r.setDh(reg(0x08));
+        r.setDl(reg(0x07));
+      }
+      r.carry = false;
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void Bios::int10(Regs& regs) { impl_->video.int10(regs); }

@@ -42,6 +42,7 @@ struct Bios::Impl {
   uint64_t lastEmptyPeek = ~uint64_t(0);
 
   void timerTick();
+  void timeOfDay(Regs& regs);
   void keyboardInterrupt();
   void translate(uint8_t code);
   bool storeKey(uint16_t word);

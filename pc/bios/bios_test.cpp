@@ -61,9 +61,28 @@ TEST(BiosTimer, CountRollsOverAtMidnightAndSetsTheFlag) {
   EXPECT_EQ(m.read8(0x470), 1);
 }
 
+TEST(BiosTimer, TimeOfDayServiceReadsTheCountAndTheBatteryClock) {
+  Machine m(MachineConfig{});  // 1995-06-24 12:00:00
+  m.write8(0x470, 1);
+  Regs r;
+  r.setAx(0x0000);
+  m.interrupt(0x1A, r);
+  EXPECT_EQ(uint32_t(r.cx()) << 16 | r.dx(), m.bios().tickCount());
+  EXPECT_EQ(r.al(), 1);
+  EXPECT_EQ(m.read8(0x470), 0);  // reading clears the flag
+  r.setAx(0x0200);
+  m.interrupt(0x1A, r);
+  EXPECT_EQ(r.cx(), 0x1200);
+  r.setAx(0x0400);
+  m.interrupt(0x1A, r);
+  EXPECT_EQ(r.cx(), 0x1995);
+  EXPECT_EQ(r.dx(), 0x0624);
+}
+
 TEST(BiosBoot, StandardVectorsAndMasks) {
   Machine m(MachineConfig{});
-  for (uint8_t v : {0x08, 0x09, 0x10, 0x16, 0x1C}) EXPECT_EQ(m.getVector(v).seg, 0xF000) << int(v);
+  for (uint8_t v : {0x08, 0x09, 0x10, 0x16, 0x1A, 0x1C})
+    EXPECT_EQ(m.getVector(v).seg, 0xF000) << int(v);
   EXPECT_EQ(m.inb(0x21) & 0x03, 0x00);  // IRQ0 and IRQ1 unmasked
   EXPECT_TRUE(m.interruptsEnabled());
   Regs r;

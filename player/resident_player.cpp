@@ -277,10 +277,18 @@ void ResidentPlayer::fillSilenceTo(pc::Time t) {
 
 void ResidentPlayer::apply(const Pending& p) {
   uint8_t* b = block();
-  b[kBlockTicks] = uint8_t(p.tick);
-  b[kBlockTicks + 1] = uint8_t(p.tick >> 8);
-  b[kBlockTicks + 2] = uint8_t(p.tick >> 16);
-  b[kBlockTicks + 3] = uint8_t(p.tick >> 24);
+  // The counter counts on from whatever the program wrote into it
+  // (restartTicks zeroes it): one more at the start of every tick after the
+  // first one of the module.
+  if (p.tick > 0) {
+    uint32_t ticks = uint32_t(b[kBlockTicks]) | uint32_t(b[kBlockTicks + 1]) << 8 |
+                     uint32_t(b[kBlockTicks + 2]) << 16 | uint32_t(b[kBlockTicks + 3]) << 24;
+    ++ticks;
+    b[kBlockTicks] = uint8_t(ticks);
+    b[kBlockTicks + 1] = uint8_t(ticks >> 8);
+    b[kBlockTicks + 2] = uint8_t(ticks >> 16);
+    b[kBlockTicks + 3] = uint8_t(ticks >> 24);
+  }
   const TickEvents& e = p.events;
   if (!e.newRow) return;
   b[kBlockRow] = uint8_t(e.row);

@@ -1,0 +1,493 @@
+#include "player/player.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/music_timeline.h"
+#include "player/player_test_rig.h"
+#include "runtime/player_link16.h"
+
+namespace player {
+namespace {
+
+using namespace player::testing;
+using runtime::kBlockOrder;
+using runtime::kBlockRow;
+
+uint16_t position(pc::Machine& m, runtime::PlayerLink& link) {
+  return uint16_t(m.read8(link.blockAddress() + kBlockOrder) * 64 +
+                  m.read8(link.blockAddress() + kBlockRow));
+}
+
+// Starts the module and records the counter at which each mark appears.
+Show markWatcher(const content::ModuleTimeline& timeline, std::map<int, uint32_t>& seen) {
+  return [&timeline, &seen](runtime::PlayerLink& link, pc::Program& p) {
+    link.playerCommand(1);
+    link.playerCommand(3);
+    while (seen.size() < timeline.marks.size() && link.playerTicks() < 20000) {
+      for (const content::MusicMark& mark : timeline.marks)
+        if (!seen.count(mark.mark) && link.playerMark(mark.mark))
+          seen[mark.mark] = link.playerTicks();
+      link.playerCommand(2);
+      step(p.pc);
+    }
+    link.playerCommand(0);
+    return 0;
+  };
+}
+
+// Each module headless: every mark at the tick of the timeline table.
+TEST(Player, MarksFallAtTheTicksOfTheTimeline) {
+  PlayerRig rig;
+  const Modules& mods = Modules::get();
+  std::map<int, uint32_t> intro, main;
+  rig.show("lumenf.003", markWatcher(content::introTimeline(), intro));
+  rig.show("lumenf.004", markWatcher(content::mainTimeline(), main));
+  rig.writeOptions(PlayerRig::options(PlayerRig::silent(), {{mods.introOffset(), "lumenf.003"},
+                                                            {mods.mainOffset(), "lumenf.004"}}));
+  pc::ExecResult r = rig.run();
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.status, 0);
+  for (auto [timeline, seen] :
+       {std::pair{&content::introTimeline(), &intro}, std::pair{&content::mainTimeline(), &main}}) {
+    for (const content::MusicMark& mark : timeline->marks) {
+      ASSERT_TRUE(seen->count(mark.mark)) << timeline->member << " mark " << mark.mark;
+      EXPECT_EQ(seen->at(mark.mark), uint32_t(mark.tick))
+          << timeline->member << " mark " << mark.mark;
+    }
+  }
+  // Each mark is traced once, with its module tick.
+  auto marks = rig.fixture.trace.events("mark");
+  EXPECT_EQ(marks.size(),
+            content::introTimeline().marks.size() + content::mainTimeline().marks.size());
+  EXPECT_NE(marks[0].find("\"k\":4,\"tick\":2064"), std::string::npos) << marks[0];
+  // No sound was made: the options file asked for silence.
+  EXPECT_EQ(rig.sound.configures, 0);
+  EXPECT_TRUE(rig.sound.samples.empty());
+}
+
+// The credits script runs to tick 13394 and the module is still playing its
+// own rows then.
+TEST(Player, CreditsModuleLastsPastTheScript) {
+  PlayerRig rig;
+  int at13394 = -1;
+  rig.show("lumenf.005", [&](runtime::PlayerLink& link, pc::Program& p) {
+    runtime::PlayerLink16 link16(p.pc);
+    EXPECT_TRUE(link16.findPlayer());
+    link16.playerCommand(0);
+    link16.playerCommand(3);
+    while (link16.playerTicks() < 13394) {
+      link16.playerCommand(2);
+      step(p.pc);
+    }
+    at13394 = position(p.pc, link);
+    return 0;
+  });
+  rig.writeOptions(
+      PlayerRig::options(PlayerRig::silent(), {{Modules::get().creditsOffset(), "lumenf.005"}}));
+  EXPECT_EQ(rig.run().status, 0);
+  const content::ModuleTimeline& t = content::creditsTimeline();
+  ASSERT_GE(at13394, 0);
+  EXPECT_EQ(content::tickOfPosition(t, at13394 / 64, at13394 % 64), 13394 / 6 * 6) << at13394;
+}
+
+TEST(Player, AnswersTheMultiplexQueryAndChainsOthers) {
+  PlayerRig rig;
+  pc::Regs answer, other;
+  uint32_t block = 0, ticksAfter = 0;
+  bool chained = false;
+  pc::FarPtr before = rig.m.getVector(0x2F);
+  // Whatever had the vector before the player gets the calls that are not
+  // for it.
+  pc::FarPtr previous = rig.m.registerEntry([&](pc::Regs&) { chained = true; }, "previous 2F");
+  rig.m.setVector(0x2F, previous);
+  rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+    answer.setAx(runtime::kPlayerQueryAx);
+    answer.setBx(runtime::kPlayerQueryBx);
+    answer.setCx(runtime::kPlayerQueryCx);
+    p.pc.interrupt(0x2F, answer);
+    other.setAx(0x1600);
+    p.pc.interrupt(0x2F, other);
+    block = link.blockAddress();
+    link.playerCommand(3);
+    waitTicks(link, p.pc, 50);
+    ticksAfter = link.playerTicks();
+    return 0;
+  });
+  rig.writeOptions(
+      PlayerRig::options(PlayerRig::silent(), {{Modules::get().introOffset(), "lumenf.003"}}));
+  pc::Time start = rig.m.now();
+  EXPECT_EQ(rig.run().status, 0);
+  EXPECT_EQ(answer.ax(), 0);
+  EXPECT_EQ(answer.bx(), runtime::kPlayerReplyBx);
+  EXPECT_EQ(answer.cx(), runtime::kPlayerReplyCx);
+  uint32_t pointer = uint32_t(answer.es) * 16 + answer.di() - 4;
+  EXPECT_EQ(uint32_t(rig.m.read16(pointer + 2)) * 16 + rig.m.read16(pointer), block);
+  EXPECT_NE(block, 0u);
+  EXPECT_TRUE(chained);
+  EXPECT_EQ(other.ax(), 0x1600);
+  EXPECT_EQ(ticksAfter, 50u);
+  // 50 ticks a second: 50 ticks took one second of virtual time.
+  EXPECT_GE(rig.m.now() - start, pc::kSecond);
+  EXPECT_LT(rig.m.now() - start, pc::kSecond + 50 * pc::kMillisecond);
+  // The player unhooked itself when it ended.
+  EXPECT_EQ(rig.m.getVector(0x2F), previous);
+  (void)before;
+}
+
+TEST(Player, CommandsAreTracedAndCommand3RestartsTheCounter) {
+  PlayerRig rig;
+  uint32_t afterRestart = 99, afterCommand3 = 99, channels = 0;
+  rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+    link.playerCommand(1);
+    link.playerCommand(3);
+    link.restartTicks();  // 25 ticks, then 0 again
+    waitTicks(link, p.pc, 10);
+    afterRestart = link.playerTicks();
+    EXPECT_EQ(position(p.pc, link), 35u / 6u) << "35 ticks in, the 6th row";
+    link.playerCommand(3);
+    afterCommand3 = link.playerTicks();
+    channels = link.channelCount();
+    link.playerCommand(0);
+    return 0;
+  });
+  rig.writeOptions(
+      PlayerRig::options(PlayerRig::silent(), {{Modules::get().introOffset(), "lumenf.003"}}));
+  EXPECT_EQ(rig.run().status, 0);
+  EXPECT_EQ(afterRestart, 10u);
+  EXPECT_EQ(afterCommand3, 0u);
+  EXPECT_EQ(channels, 8u);
+  std::vector<std::string> mine;
+  for (const std::string& l : rig.fixture.trace.events("command"))
+    if (l.find("\"source\":\"player\"") != std::string::npos) mine.push_back(l);
+  ASSERT_GE(mine.size(), 5u);
+  const int expected[] = {1, 3, 2, 3, 0};
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_NE(mine[i].find("\"n\":" + std::to_string(expected[i])), std::string::npos) << mine[i];
+}
+
+// Every target of the main part moves the music to order OO, row RR (RR of
+// 40h and more counting on into the next orders), before the mark that the
+// effect then waits for.
+TEST(Player, JumpsMoveThePositionToOrderTimes64PlusRow) {
+  PlayerRig rig;
+  const content::ModuleTimeline& t = content::mainTimeline();
+  std::vector<int> landed, waited;
+  rig.show("lumenf.004", [&](runtime::PlayerLink& link, pc::Program& p) {
+    link.playerCommand(3);
+    waitTicks(link, p.pc, 12);
+    for (const content::JumpTarget& target : t.targets) {
+      uint32_t block = link.blockAddress();
+      p.pc.write8(block + runtime::kBlockJumpHigh, uint8_t(target.target >> 8));
+      p.pc.write8(block + runtime::kBlockJumpLow, uint8_t(target.target));
+      p.pc.write8(block + runtime::kBlockJumpRequest, 1);
+      // The next tick plays the target; then as an effect does it: mark k is
+      // not set, so it asks for the jump and waits for mark k + 1.
+      waitTicks(link, p.pc, link.playerTicks() + 1);
+      landed.push_back(position(p.pc, link));
+      uint32_t from = link.playerTicks();
+      link.jumpUnlessMark(target.afterMark, target.target);
+      waited.push_back(int(link.playerTicks() - from));
+    }
+    return 0;
+  });
+  rig.writeOptions(
+      PlayerRig::options(PlayerRig::silent(), {{Modules::get().mainOffset(), "lumenf.004"}}));
+  EXPECT_EQ(rig.run().status, 0);
+  ASSERT_EQ(landed.size(), t.targets.size());
+  auto jumps = rig.fixture.trace.events("jump");
+  ASSERT_EQ(jumps.size(), t.targets.size() * 2);
+  for (size_t i = 0; i < t.targets.size(); ++i) {
+    int target = t.targets[i].target;
+    int want = (target >> 8) * 64 + (target & 0xFF);
+    EXPECT_EQ(landed[i], want) << std::hex << target;
+    // The mark after the target follows within a few rows.
+    const content::MusicMark* next = nullptr;
+    for (const auto& mk : t.marks)
+      if (mk.mark == t.targets[i].beforeMark) next = &mk;
+    ASSERT_TRUE(next);
+    int32_t targetTick = content::tickOfPosition(t, want / 64, want % 64);
+    // From the request to the mark: the rows in between, and the request
+    // is taken at the next command 2, which may fall just before a tick.
+    EXPECT_GE(waited[i], next->tick - targetTick) << std::hex << target;
+    EXPECT_LE(waited[i], next->tick - targetTick + 1) << std::hex << target;
+    EXPECT_NE(jumps[2 * i].find("\"target\":" + std::to_string(target) + ",\"taken\":true"),
+              std::string::npos)
+        << jumps[2 * i];
+  }
+}
+
+// The dancer of the rubber figures reacts to instruments 8 and 19: both
+// strike notes there, and the block names them.
+TEST(Player, NoteFlagsAndInstrumentsInTheDancerStretch) {
+  PlayerRig rig;
+  std::map<int, int> struck;  // instrument -> notes seen
+  rig.show("lumenf.004", [&](runtime::PlayerLink& link, pc::Program& p) {
+    link.playerCommand(3);
+    waitTicks(link, p.pc, 2);
+    p.pc.write8(link.blockAddress() + runtime::kBlockJumpHigh, 45);  // bar 78, the dancer
+    p.pc.write8(link.blockAddress() + runtime::kBlockJumpLow, 0);
+    p.pc.write8(link.blockAddress() + runtime::kBlockJumpRequest, 1);
+    int channels = link.channelCount();
+    uint32_t end = link.playerTicks() + 6 * 64;  // four bars
+    while (link.playerTicks() < end) {
+      link.playerCommand(2);
+      for (int ch = 0; ch < channels; ++ch)
+        if (link.takeNoteFlag(ch)) ++struck[link.instrument(ch)];
+      step(p.pc);
+    }
+    return 0;
+  });
+  rig.writeOptions(
+      PlayerRig::options(PlayerRig::silent(), {{Modules::get().mainOffset(), "lumenf.004"}}));
+  EXPECT_EQ(rig.run().status, 0);
+  EXPECT_GE(struck[8], 16) << "a kick on every beat";
+  EXPECT_GE(struck[19], 8) << "claps";
+  EXPECT_EQ(struck.count(0), 0u);
+}
+
+struct Level {
+  double rms = 0, peak = 0;
+};
+Level level(const std::vector<int16_t>& s, size_t from, size_t to) {
+  Level l;
+  double sum = 0;
+  to = std::min(to, s.size());
+  for (size_t i = from; i < to; ++i) {
+    double v = s[i] / 32768.0;
+    sum += v * v;
+    l.peak = std::max(l.peak, std::fabs(v));
+  }
+  if (to > from) l.rms = std::sqrt(sum / double(to - from));
+  return l;
+}
+
+// The intro captured as sound is music at the asked rate and channels.
+TEST(Player, IntroIsMusicAtTheAskedFormat) {
+  struct Case {
+    std::string sound;
+    int rate, channels;
+  } cases[] = {{PlayerRig::stereo(16000), 16000, 2},
+               {"/port:544\r\n/irq:5\r\n/dma:1\r\n/d:DMA-SB-Mono\r\n/f:22000\r\n", 22000, 1}};
+  for (const Case& c : cases) {
+    PlayerRig rig;
+    rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+      link.playerCommand(3);
+      waitTicks(link, p.pc, 40 * 50);
+      return 0;
+    });
+    rig.writeOptions(PlayerRig::options(c.sound, {{Modules::get().introOffset(), "lumenf.003"}}));
+    ASSERT_EQ(rig.run().status, 0);
+    EXPECT_EQ(rig.sound.rate, c.rate);
+    EXPECT_EQ(rig.sound.channels, c.channels);
+    size_t perSecond = size_t(c.rate * c.channels);
+    ASSERT_GE(rig.sound.samples.size(), 40 * perSecond);
+    Level whole = level(rig.sound.samples, 0, 40 * perSecond);
+    EXPECT_GT(whole.rms, 0.03) << "not silence";
+    EXPECT_GT(whole.peak, 0.25);
+    EXPECT_LT(whole.peak, 1.0) << "not clipped flat";
+    // It changes: the quiet dawn and the full groove differ in level.
+    Level dawn = level(rig.sound.samples, 1 * perSecond, 5 * perSecond);
+    Level groove = level(rig.sound.samples, 20 * perSecond, 24 * perSecond);
+    EXPECT_GT(groove.rms, dawn.rms * 1.5);
+    printf("intro %d Hz x %d: rms %.3f peak %.3f (dawn rms %.3f, groove rms %.3f)\n", c.rate,
+           c.channels, whole.rms, whole.peak, dawn.rms, groove.rms);
+  }
+}
+
+// Deterministic: the same run writes the same samples, and the time with
+// no module is silence of the right length.
+TEST(Player, SoundFollowsVirtualTimeExactly) {
+  std::vector<int16_t> first;
+  for (int run = 0; run < 2; ++run) {
+    PlayerRig rig;
+    pc::Time start = 0, end = 0;
+    rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+      start = p.pc.now();
+      for (int i = 0; i < 100; ++i) p.pc.poll();
+      p.pc.spend(300 * pc::kMillisecond);  // before command 3: silence
+      link.playerCommand(3);
+      waitTicks(link, p.pc, 100);
+      end = p.pc.now();
+      return 0;
+    });
+    rig.writeOptions(PlayerRig::options(PlayerRig::stereo(16000),
+                                        {{Modules::get().introOffset(), "lumenf.003"}}));
+    ASSERT_EQ(rig.run().status, 0);
+    if (run == 0) {
+      first = rig.sound.samples;
+      // The first 300 ms are silent, the music follows.
+      EXPECT_EQ(level(first, 0, 2 * 4700).peak, 0.0);
+      EXPECT_GT(level(first, 2 * 4900, first.size()).peak, 0.05);
+      double seconds = double(first.size() / 2) / 16000.0;
+      EXPECT_NEAR(seconds, double(end - start) / pc::kSecond, 0.03);
+    } else {
+      EXPECT_EQ(rig.sound.samples, first);
+    }
+  }
+}
+
+// The volume byte fades the music smoothly to silence: the ratio to the
+// same run without the fade falls steadily from 1 to 0 over about 0.3 s.
+TEST(Player, VolumeFadesSmoothlyToSilence) {
+  std::vector<int16_t> runs[2];
+  for (int fade = 0; fade < 2; ++fade) {
+    PlayerRig rig;
+    rig.show("lumenf.005", [&](runtime::PlayerLink& link, pc::Program& p) {
+      link.playerCommand(0);
+      link.playerCommand(3);
+      waitTicks(link, p.pc, 300);
+      if (fade) link.setMusicVolume(0);
+      waitTicks(link, p.pc, 340);
+      return 0;
+    });
+    rig.writeOptions(PlayerRig::options(PlayerRig::stereo(16000),
+                                        {{Modules::get().creditsOffset(), "lumenf.005"}}));
+    ASSERT_EQ(rig.run().status, 0);
+    runs[fade] = rig.sound.samples;
+    if (fade) {
+      auto volume = rig.fixture.trace.events("volume");
+      ASSERT_EQ(volume.size(), 1u);
+      EXPECT_NE(volume[0].find("\"value\":0"), std::string::npos);
+    }
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  // Gain over time, from samples loud enough to measure it.
+  double lastGain = 1.0;
+  size_t firstBelow1 = 0, firstZero = 0;
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    if (std::abs(runs[0][i]) < 2000) continue;
+    double g = double(runs[1][i]) / runs[0][i];
+    EXPECT_LE(g, lastGain + 0.002) << "the gain never rises, sample " << i;
+    EXPECT_GE(g, -0.001);
+    if (g < 0.999 && !firstBelow1) firstBelow1 = i;
+    if (g < 0.001 && !firstZero) firstZero = i;
+    lastGain = std::min(lastGain, g);
+  }
+  ASSERT_GT(firstBelow1, 0u);
+  ASSERT_GT(firstZero, firstBelow1);
+  double fadeSeconds = double(firstZero - firstBelow1) / 2 / 16000.0;
+  EXPECT_GT(fadeSeconds, 0.2);
+  EXPECT_LT(fadeSeconds, 0.5);
+  EXPECT_EQ(level(runs[1], firstZero, runs[1].size()).peak, 0.0) << "silent after the fade";
+}
+
+TEST(Player, AbortStopsTheRunWithExitCode1) {
+  PlayerRig rig;
+  bool secondRan = false;
+  rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+    link.playerCommand(3);
+    waitTicks(link, p.pc, 5);
+    link.signalAbort();
+    link.playerCommand(2);
+    return 0;
+  });
+  rig.show("lumenf.004", [&](runtime::PlayerLink&, pc::Program&) {
+    secondRan = true;
+    return 0;
+  });
+  rig.writeOptions(PlayerRig::options(
+      PlayerRig::silent(),
+      {{Modules::get().introOffset(), "lumenf.003"}, {Modules::get().mainOffset(), "lumenf.004"}}));
+  pc::ExecResult r = rig.run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(secondRan);
+  EXPECT_EQ(rig.fixture.trace.events("abort").size(), 1u);
+}
+
+TEST(Player, AProgramThatCannotStartIsSkipped) {
+  PlayerRig rig;  // lumenf.003 is not registered here
+  bool ran = false;
+  rig.show("lumenf.004", [&](runtime::PlayerLink& link, pc::Program&) {
+    ran = link.present();
+    return 0;
+  });
+  rig.writeOptions(PlayerRig::options(
+      PlayerRig::silent(),
+      {{Modules::get().introOffset(), "lumenf.003"}, {Modules::get().mainOffset(), "lumenf.004"}}));
+  ::testing::internal::CaptureStdout();
+  pc::ExecResult r = rig.run();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_NE(out.find("cannot start lumenf.003"), std::string::npos) << out;
+}
+
+// A module that is not where the line says: the program still runs, with
+// the block and ticks, but no music.
+TEST(Player, AProgramWhoseModuleIsDamagedRunsWithoutMusic) {
+  PlayerRig rig;
+  uint32_t ticks = 0;
+  rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+    link.playerCommand(3);
+    waitTicks(link, p.pc, 30);
+    ticks = link.playerTicks();
+    return 0;
+  });
+  rig.writeOptions(PlayerRig::options(PlayerRig::silent(), {{100, "lumenf.003"}}));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(rig.run().status, 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ticks, 30u);
+  EXPECT_NE(out.find("runs without music"), std::string::npos) << out;
+}
+
+// Options that cannot be used: a message naming the file, nothing runs,
+// exit code 1 (which also ends endless play).
+TEST(Player, BadOptionsRunNothing) {
+  const uint32_t past = 5000000;
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"/d:Silence\r\nlumenf.exe /sh:lumenf.003\r\n/\r\n", "no /off:"},
+      {PlayerRig::options(PlayerRig::silent(), {{past, "lumenf.003"}}),
+       "past the end of lumenf.exe"},
+      {PlayerRig::options(PlayerRig::silent(), {{1936, "c:\\command.com"}}),
+       "not one of the show programs"},
+      {PlayerRig::options(PlayerRig::silent(), {{1936, "lumenf.003"}}) + "/d:GUS\r\n",
+       "sound option"},
+      {"/d:Silence\r\nnothere.exe /off:0 /sh:lumenf.003\r\n/\r\n", "cannot open nothere.exe"},
+  };
+  for (const Case& c : cases) {
+    PlayerRig rig;
+    bool ran = false;
+    rig.show("lumenf.003", [&](runtime::PlayerLink&, pc::Program&) {
+      ran = true;
+      return 0;
+    });
+    rig.writeOptions(c.text);
+    ::testing::internal::CaptureStdout();
+    pc::ExecResult r = rig.run();
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_FALSE(ran) << c.text;
+    EXPECT_NE(out.find("lumenf.002: "), std::string::npos) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+  // No response file at all.
+  PlayerRig rig;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(rig.run().status, 1);
+  EXPECT_NE(
+      ::testing::internal::GetCapturedStdout().find("cannot open the options file c:\\lumenf.mxo"),
+      std::string::npos);
+}
+
+// The setup's fixed offsets assume a 1879-byte launcher image; the module
+// 57 bytes further on is found through the archive directory.
+TEST(Player, FixedOffsetsOfTheShorterLauncherImageFindTheModule) {
+  PlayerRig rig;
+  uint8_t channels = 0;
+  rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program&) {
+    channels = link.channelCount();
+    return 0;
+  });
+  rig.writeOptions(PlayerRig::options(PlayerRig::silent(), {{1879, "lumenf.003"}}));
+  EXPECT_EQ(rig.run().status, 0);
+  EXPECT_EQ(channels, 8);
+}
+
+}  // namespace
+}  // namespace player

@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "pc/dos/dos.h"
+#include "setup/notes_motion.h"
 #include "setup/notes_text.h"
 
 namespace setup {
 
 namespace {
-
-constexpr uint8_t kScanEsc = 0x01;
-constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanUp = 0x48;
-constexpr uint8_t kScanDown = 0x50;
-constexpr uint8_t kScanPageUp = 0x49;
-constexpr uint8_t kScanPageDown = 0x51;
 
 void setTypematic(pc::Machine& pc, uint8_t delay, uint8_t rate) {
   pc::Regs regs;
@@ -24,86 +18,21 @@ void setTypematic(pc::Machine& pc, uint8_t delay, uint8_t rate) {
   pc.interrupt(0x16, regs);
 }
 
-void slideDown(SetupState& s, int target) {
-  int v = 0, p = 0;
-  do {
-    ++v;
-    p += v / 7;
-    s.screen.setScroll(p);
-  } while (p < 400);
-  do {
-    p += v / 7;
-    s.screen.setScroll(p);
-  } while (p < target - 400);
-  do {
-    --v;
-    p += v / 7;
-    s.screen.setScroll(p);
-  } while (p < target && v != 0);
-  s.screen.setScroll(target);
-}
-
-void slideUp(SetupState& s, int from) {
-  int v = 0, p = from;
-  while (p > from - 400) {
-    --v;
-    p += v / 7;
-    s.screen.setScroll(p);
-  }
-  while (p > 400) {
-    p += v / 7;
-    s.screen.setScroll(p);
-  }
-  while (p > 0 && v != 0) {
-    ++v;
-    p += v / 7;
-    s.screen.setScroll(p);
-  }
-  s.screen.setScroll(0);
+void scrollAlong(SetupState& s, const std::vector<int>& path) {
+  for (int p : path) s.screen.setScroll(p);
 }
 
 void scrollLoop(SetupState& s) {
-  int v = 0, hold = 0;
-  uint8_t key = 0;
+  NotesScroll scroll;
   const int maxPos = notesMaxPos(int(s.notesLines.size()));
-  for (;;) {
-    if (hold > 0 || s.lastScan != 0) {
-      if (s.lastScan != 0) {
-        key = s.lastScan;
-        s.lastScan = 0;
-        hold = 3;
-      }
-      switch (key) {
-        case kScanUp:
-          if (v > -48) --v;
-          break;
-        case kScanDown:
-          if (v < 48) ++v;
-          break;
-        case kScanPageDown:
-          v += 3;
-          break;
-        case kScanPageUp:
-          v -= 3;
-          break;
-        default:
-          break;
-      }
-      --hold;
-    } else if (v > 0) {
-      v -= 5;
-    } else if (v < 0) {
-      v += 5;
-    }
-    s.notesPos = std::clamp(s.notesPos + v / 8, 800, maxPos);
+  bool done = false;
+  while (!done) {
+    done = notesScrollFrame(scroll, s.lastScan, s.notesPos, maxPos);
     s.screen.setScroll(s.notesPos);
-    if (key == kScanEnter || key == kScanEsc) break;
   }
 }
 
 }  // namespace
-
-int notesMaxPos(int notesCount) { return std::max(800, (notesCount + 25) * 16); }
 
 void loadNotes(SetupState& s) {
   s.notesLines = notesHeaderLines();
@@ -161,9 +90,9 @@ void showNotes(SetupState& s) {
     } restore{pc, saved, handler};
     s.screen.zeroRows(25, 49);
     for (int k = 1; k <= int(s.notesLines.size()); ++k) drawNotesLine(s, k);
-    slideDown(s, s.notesPos);
+    scrollAlong(s, slideDownPath(s.notesPos));
     scrollLoop(s);
-    slideUp(s, s.notesPos);
+    scrollAlong(s, slideUpPath(s.notesPos));
   }
   setTypematic(pc, 1, 0x0C);
 }

@@ -13,7 +13,4 @@ void loadNotes(SetupState& state);
 void drawNotesLine(SetupState& state, int k);  // k = 1 ... notesLines.size()
 void showNotes(SetupState& state);
 
-// The largest scroll position: the last line on the bottom row.
-int notesMaxPos(int notesCount);
-
 }  // namespace setup

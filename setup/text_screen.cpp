@@ -100,6 +100,7 @@ void TextScreen::waitRetrace(bool inRetrace) {
 
 void TextScreen::setScroll(int p) {
   p = std::max(p, 0);
+  if (scrollObserver) scrollObserver(p);
   waitRetrace(false);
   const uint16_t start = uint16_t((p / 16) * kTextColumns);
   pc_.cli();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,9 @@ class TextScreen {
 
   // BIOS keyboard, int 16h function 00h (waits for a key).
   Key readKey();
+
+  // Told every scroll position as it is set (tests follow the motion).
+  std::function<void(int)> scrollObserver;
 
  private:
   void waitRetrace(bool inRetrace);

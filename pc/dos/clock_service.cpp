@@ -40,6 +40,7 @@ void Dos::Impl::startClock() {
 }
 
 DosDate Dos::getDate() {
+  impl_->machine.poll();
   impl_->startClock();
   DosDate date;
   DosTime time;
@@ -48,6 +49,7 @@ DosDate Dos::getDate() {
 }
 
 DosTime Dos::getTime() {
+  impl_->machine.poll();
   impl_->startClock();
   DosDate date;
   DosTime time;
@@ -56,6 +58,7 @@ DosTime Dos::getTime() {
 }
 
 bool Dos::setDate(int year, int month, int day) {
+  impl_->machine.poll();
   if (!validDosDate(year, month, day)) return false;
   impl_->startClock();
   impl_->clock.setDate(year, month, day, impl_->machine.now());
@@ -63,6 +66,7 @@ bool Dos::setDate(int year, int month, int day) {
 }
 
 bool Dos::setTime(int hour, int minute, int second, int hundredths) {
+  impl_->machine.poll();
   if (!validDosTime(hour, minute, second, hundredths)) return false;
   impl_->startClock();
   impl_->clock.setTime(hour, minute, second, hundredths, impl_->machine.now());

@@ -31,21 +31,26 @@ Dos::Dos(Machine& machine, DosFolders folders) : impl_(new Impl(machine, std::mo
 
 Dos::~Dos() = default;
 
-// ---- files
+// ---- files. Every file service is a poll point, as a DOS call is: the
+// timer and the music go on between the reads of a long load.
 int Dos::open(const std::string& name, const std::string& mode) {
+  impl_->machine.poll();
   return impl_->files.open(name, mode, impl_->currentOwner());
 }
 int Dos::create(const std::string& name) {
+  impl_->machine.poll();
   return impl_->files.create(name, impl_->currentOwner());
 }
 
 int32_t Dos::read(int handle, void* dest, uint32_t bytes) {
+  impl_->machine.poll();
   // Standard input, AUX and PRN have nothing to read.
   if (handle >= 0 && handle < DosFiles::kFirstHandle) return 0;
   return impl_->files.read(handle, dest, bytes);
 }
 
 int32_t Dos::write(int handle, const void* source, uint32_t bytes) {
+  impl_->machine.poll();
   if (handle == 1 || handle == 2) {
     writeStdout(std::string(static_cast<const char*>(source), bytes));
     return int32_t(bytes);
@@ -55,17 +60,23 @@ int32_t Dos::write(int handle, const void* source, uint32_t bytes) {
 }
 
 int64_t Dos::seek(int handle, int64_t offset, int origin) {
+  impl_->machine.poll();
   if (handle >= 0 && handle < DosFiles::kFirstHandle) return 0;
   return impl_->files.seek(handle, offset, origin);
 }
 
 int Dos::close(int handle) {
+  impl_->machine.poll();
   if (handle >= 0 && handle < DosFiles::kFirstHandle) return 0;
   return impl_->files.close(handle);
 }
 
-int Dos::remove(const std::string& name) { return impl_->files.remove(name); }
+int Dos::remove(const std::string& name) {
+  impl_->machine.poll();
+  return impl_->files.remove(name);
+}
 int Dos::rename(const std::string& from, const std::string& to) {
+  impl_->machine.poll();
   return impl_->files.rename(from, to);
 }
 std::string Dos::hostPathForRead(const std::string& name) const {

@@ -28,6 +28,7 @@ bool Dos::programExists(const std::string& name) const {
 
 ExecResult Dos::exec(const std::string& name, const std::string& tail) {
   Impl& s = *impl_;
+  s.machine.poll();
   std::string program = lowerName(name);
   auto found = s.programs.find(program);
   if (found == s.programs.end()) return {kDosFileNotFound, 0};

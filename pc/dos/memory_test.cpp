@@ -25,7 +25,7 @@ TEST(DosMemoryTest, FirstFitBetweenDosAndVideoMemory) {
   uint16_t rest = memory.largestFree();
   EXPECT_EQ(memory.allocate(rest, 4), 0x1500);
   EXPECT_EQ(memory.freeStart(), 0xA0000u);
-  EXPECT_EQ(memory.allocate(0x81, 4), 0);        // only the 80h hole is left
+  EXPECT_EQ(memory.allocate(0x81, 4), 0);  // only the 80h hole is left
   EXPECT_EQ(memory.allocate(0x80, 4), 0x1280);
   EXPECT_EQ(memory.allocate(1, 4), 0);
 }

@@ -12,6 +12,7 @@ namespace pc {
 
 void Dos::writeStdout(const std::string& bytes) {
   Machine& machine = impl_->machine;
+  machine.poll();
   if (machine.vga().mode() == 3) {
     for (char c : bytes) machine.bios().teletype(static_cast<uint8_t>(c));
   }

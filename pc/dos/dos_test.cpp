@@ -343,6 +343,27 @@ TEST_F(DosMachineTest, TheDosClockStartsFromTheBatteryClockAndRefusesBadDates) {
   EXPECT_EQ(machine.inb(0x71), 0x95);
 }
 
+TEST_F(DosMachineTest, EveryFileServiceIsAPollPoint) {
+  TempFolders::put(dirs.folders().game, "DATA.BIN", "data");
+  // In the deterministic clock each poll point costs its fixed time.
+  const Time cost = machine.config().pollCost;
+  auto costs = [&](const std::function<void()>& call) {
+    Time before = machine.now();
+    call();
+    return machine.now() - before;
+  };
+  int h = -1;
+  char buf[4];
+  EXPECT_GE(costs([&] { h = dos().open("DATA.BIN", "rb"); }), cost);
+  EXPECT_GE(costs([&] { dos().read(h, buf, 4); }), cost);
+  EXPECT_GE(costs([&] { dos().seek(h, 0, 0); }), cost);
+  EXPECT_GE(costs([&] { dos().close(h); }), cost);
+  EXPECT_GE(costs([&] { dos().close(dos().create("C:\\X.TXT")); }), 2 * cost);
+  EXPECT_GE(costs([&] { dos().rename("C:\\X.TXT", "C:\\Y.TXT"); }), cost);
+  EXPECT_GE(costs([&] { dos().remove("C:\\Y.TXT"); }), cost);
+  EXPECT_GE(costs([&] { dos().getTime(); }), cost);
+}
+
 TEST_F(DosMachineTest, TheMultiplexChainEndsInAHandlerThatAnswersNothing) {
   FarPtr end = machine.getVector(0x2F);
   EXPECT_FALSE(end.isNull());

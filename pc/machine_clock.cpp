@@ -17,6 +17,8 @@ constexpr Time kMaxNap = 5 * kMillisecond;
 // before it skips ahead instead of stepping through every event.
 constexpr Time kLead = 2 * kMillisecond;
 constexpr Time kMaxLag = 50 * kMillisecond;
+// Smallest step of a realtime wait.
+constexpr Time kMinStep = 1 * kMicrosecond;
 
 // Clears a flag when leaving scope, also by an exception.
 class FlagScope {
@@ -122,7 +124,9 @@ void Machine::idle() {
       throw HostQuit{3,
                      "lumenf: the program waits for an event that can never come (no timer, "
                      "no retrace, no input)"};
-    m.now = next > m.now ? next : m.now + m.config.pollCost;
+    // An idle is a poll point too: it never costs less than one, so a
+    // device that keeps announcing "almost now" cannot stall the clock.
+    m.now = std::max(next, m.now + std::max<Time>(m.config.pollCost, 1));
   } else {
     // Step from event to event as the deterministic clock does, so a
     // waiting program sees every change (a retrace is only 64 us long), and
@@ -130,7 +134,7 @@ void Machine::idle() {
     // one nap per lead instead of one per scan line.
     Time host = m.hostElapsed();
     Time target = std::min(next, std::max(m.now, host) + kMaxNap);
-    if (target <= m.now) target = m.now + m.config.pollCost;
+    target = std::max(target, m.now + kMinStep);
     if (target > host + kLead) {
       std::this_thread::sleep_until(m.hostStart + std::chrono::nanoseconds(target));
       host = m.hostElapsed();

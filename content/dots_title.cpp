@@ -66,8 +66,10 @@ Canvas paintDotsTitle() {
   }
 
   TextStyle gold;
-  gold.fill = {hexColour(0xFFFFF0), hexColour(0xFFE08A), hexColour(0xC07020),
-               hexColour(0x401000), hexColour(0xB06018), hexColour(0xFFD070)};
+  // Polished brass: a bright sky above the letters' horizon, dark ground
+  // below it, warming into a lit lower edge.
+  gold.fill = {hexColour(0xFFFFF4), hexColour(0xFFE8A0), hexColour(0xE0A040), hexColour(0x7A3A08),
+               hexColour(0x2A0E00), hexColour(0x9A5010), hexColour(0xF0B040), hexColour(0xFFE8A0)};
   gold.outline = hexColour(0x100400);
   gold.outlineWidth = 2;
   gold.glow = hexColour(0xFF7A20);
@@ -77,8 +79,8 @@ Canvas paintDotsTitle() {
   centred(c, renderText("DejaVuSans-Bold.ttf", 74, "24000", 2, 14), 160, 50, gold);
 
   TextStyle ice;
-  ice.fill = {hexColour(0xFFFFFF), hexColour(0xBFEFFF), hexColour(0x3E8AD0),
-              hexColour(0x061A40), hexColour(0x2C78C0), hexColour(0xC8F4FF)};
+  ice.fill = {hexColour(0xFFFFFF), hexColour(0xCFF4FF), hexColour(0x5AA8E8), hexColour(0x0A2A60),
+              hexColour(0x020A20), hexColour(0x1E5AA0), hexColour(0x7AC8F8), hexColour(0xD8F8FF)};
   ice.outline = hexColour(0x000814);
   ice.outlineWidth = 2;
   ice.glow = hexColour(0x2090FF);

@@ -191,6 +191,27 @@ TEST_F(HostRun, ScriptedKeysReachTheBiosInOrder) {
   h->finish();
 }
 
+TEST_F(HostRun, ScriptedKeysSendSetOneBytesWithE0ForTheGreyKeys) {
+  HostOptions o = headless();
+  o.keyScript = "up,kp5,+del,-del";
+  std::string error;
+  auto h = Host::create(o, error);
+  ASSERT_NE(h, nullptr) << error;
+  // IRQ1 masked: the program reads the controller itself, as a handler of
+  // its own would.
+  machine->outb(0x21, uint8_t(machine->inb(0x21) | 0x02));
+  h->attach(*machine);
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 20000 && bytes.size() < 10; ++i) {
+    machine->idle();
+    if (machine->inb(0x64) & 0x01) bytes.push_back(machine->inb(0x60));
+  }
+  EXPECT_EQ(bytes,
+            (std::vector<uint8_t>{0xE0, 0x48, 0xE0, 0xC8, 0x4C, 0xCC, 0xE0, 0x53, 0xE0, 0xD3}));
+  EXPECT_TRUE(machine->input()->exhausted());
+  h->finish();
+}
+
 TEST_F(HostRun, VideoCarriesFramesAndSound) {
   if (findOnPath("ffmpeg").empty() || findOnPath("ffprobe").empty()) {
     GTEST_SKIP() << "ffmpeg/ffprobe not installed";

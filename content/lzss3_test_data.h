@@ -86,8 +86,6 @@ inline std::vector<uint8_t> decode(const std::vector<uint8_t>& stream, size_t ca
 // and a little grain, the way a landscape's height and colour maps look.
 inline std::vector<uint8_t> mapLike(unsigned side, uint32_t seed, bool colour) {
   std::mt19937 rng(seed);
-  const unsigned grid = 16;
-  std::vector<std::vector<float>> octaves;
   std::vector<float> height(static_cast<size_t>(side) * side, 0.0f);
   float amplitude = 1.0f;
   for (unsigned cells = 4; cells <= side / 4 && cells <= 256; cells *= 2, amplitude *= 0.5f) {
@@ -110,7 +108,6 @@ inline std::vector<uint8_t> mapLike(unsigned side, uint32_t seed, bool colour) {
       }
     }
   }
-  (void)grid;
   std::vector<uint8_t> out(height.size());
   for (size_t i = 0; i < height.size(); ++i) {
     float h = std::fmax(height[i] * 110.0f + 100.0f, 64.0f);  // the sea is flat

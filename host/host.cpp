@@ -2,6 +2,7 @@
 // device, key script, trace and progress line onto one machine.
 #include "host/host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>

@@ -16,6 +16,7 @@ constexpr Time kMaxNap = 5 * kMillisecond;
 // the realtime clock sleeps, and how far it may fall behind (a host stall)
 // before it skips ahead instead of stepping through every event.
 constexpr Time kLead = 2 * kMillisecond;
+constexpr Time kWakeEarly = 1 * kMillisecond;
 constexpr Time kMaxLag = 50 * kMillisecond;
 // Smallest step of a realtime wait.
 constexpr Time kMinStep = 1 * kMicrosecond;
@@ -131,12 +132,16 @@ void Machine::idle() {
     // Step from event to event as the deterministic clock does, so a
     // waiting program sees every change (a retrace is only 64 us long), and
     // sleep whenever that runs more than a short lead ahead of the host:
-    // one nap per lead instead of one per scan line.
+    // about one nap a millisecond instead of one per scan line. Virtual time
+    // so stays up to kLead ahead of the host while a program waits.
     Time host = m.hostElapsed();
     Time target = std::min(next, std::max(m.now, host) + kMaxNap);
     target = std::max(target, m.now + kMinStep);
     if (target > host + kLead) {
-      std::this_thread::sleep_until(m.hostStart + std::chrono::nanoseconds(target));
+      // Wake early: a nap may overrun by tens of microseconds, and the
+      // program's next poll must not find the host already past the event
+      // (its poll would jump there and miss a short retrace).
+      std::this_thread::sleep_until(m.hostStart + std::chrono::nanoseconds(target - kWakeEarly));
       host = m.hostElapsed();
     }
     // Far behind the host (it stalled): skip to its time rather than replay

@@ -3,8 +3,7 @@
 // page start, 0450h cursor positions (column, row; eight pages), 0460h/0461h
 // cursor end/start, 0462h active page, 0463h CRTC port, 0484h rows - 1,
 // 0485h character height. Text goes to B8000h in mode 03h; mode 13h draws
-// 8x8 cells (the 8x16 glyphs folded to eight rows), mode 0Dh only moves the
-// cursor.
+// 8x8 cells in modes 13h and 0Dh (the 8x16 glyphs folded to eight rows).
 #include "pc/bios/video.h"
 
 #include <algorithm>
@@ -126,8 +125,25 @@ void VideoBios::putCell(int page, int row, int col, uint8_t ch, uint8_t attr, bo
     if (withAttr) vga.writeMem(at + 1, attr);
     return;
   }
-  if (vga.mode() != 0x13) return;
   const uint8_t* glyph = Vga::defaultFont() + ch * 16;
+  if (vga.mode() == 0x0D) {
+    // Planar: each plane gets the glyph where its colour bit is set; the
+    // sequencer's index and map mask are put back afterwards.
+    const uint8_t index = vga.readPort(0x3C4), mapMask = vga.sequencerRegister(2);
+    for (int p = 0; p < 4; ++p) {
+      vga.writePort(0x3C4, 2);
+      vga.writePort(0x3C5, uint8_t(1 << p));
+      for (int y = 0; y < 8; ++y) {
+        uint8_t bits = glyph[2 * y] | glyph[2 * y + 1];
+        vga.writeMem(uint32_t((row * 8 + y) * 40 + col), (attr >> p) & 1 ? bits : 0);
+      }
+    }
+    vga.writePort(0x3C4, 2);
+    vga.writePort(0x3C5, mapMask);
+    vga.writePort(0x3C4, index);
+    return;
+  }
+  if (vga.mode() != 0x13) return;
   for (int y = 0; y < 8; ++y) {
     uint8_t bits = glyph[2 * y] | glyph[2 * y + 1];
     uint32_t at = uint32_t((row * 8 + y) * 320 + col * 8);

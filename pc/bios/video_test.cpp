@@ -213,7 +213,7 @@ TEST_F(VideoBiosTest, DisplayCombinationAndEgaInformation) {
   EXPECT_EQ(r.dl(), 24);
 }
 
-TEST_F(VideoBiosTest, TeletypeInModeThirteenDrawsEightByEightCells) {
+TEST_F(VideoBiosTest, TeletypeInGraphicsModesDrawsEightByEightCells) {
   int10(0x0013);
   Regs r;
   r.setAx(0x0E00 | 0xDB);  // full block
@@ -223,6 +223,18 @@ TEST_F(VideoBiosTest, TeletypeInModeThirteenDrawsEightByEightCells) {
     for (int x = 0; x < 8; ++x) ASSERT_EQ(m_.vga().readMem(uint32_t(y * 320 + x)), 0x0F);
   EXPECT_EQ(m_.vga().readMem(8), 0x00);
   EXPECT_EQ(m_.read8(0x450), 1);
+
+  int10(0x000D);  // planar: the colour's bits pick the planes
+  r.setAx(0x0E00 | 0xDB);
+  r.setBx(0x0005);
+  m_.interrupt(0x10, r);
+  for (int y = 0; y < 8; ++y) {
+    EXPECT_EQ(m_.vga().plane(0, uint32_t(y * 40)), 0xFF);
+    EXPECT_EQ(m_.vga().plane(1, uint32_t(y * 40)), 0x00);
+    EXPECT_EQ(m_.vga().plane(2, uint32_t(y * 40)), 0xFF);
+    EXPECT_EQ(m_.vga().plane(3, uint32_t(y * 40)), 0x00);
+  }
+  EXPECT_EQ(m_.vga().sequencerRegister(2), 0x0F);
 }
 
 }  // namespace

@@ -517,5 +517,31 @@ TEST(SetupFlow, RecordLeftInTheTemporaryFileIsRecovered) {
   }
 }
 
+TEST(SetupFlow, KeypadDigitsThroughTheBiosWithNumLockOnAndOff) {
+  // With NumLock on the keypad gives "2", "3", "7" (Down, PgDn, Home); with
+  // it off the same keys give the cursor keys: the same walk either way.
+  // Main menu: 4 x Down to the rate; PgDn 16000 -> 32000; Home; Enter runs.
+  for (const char* script :
+       {"numlock,kp2,kp2,kp2,kp2,kpenter,kp3,enter,kp7,enter",
+        "kp2,kp2,kp2,kp2,enter,kp3,kpenter,kp7,enter", "2,2,2,2,enter,3,enter,7,enter"}) {
+    SCOPED_TRACE(script);
+    RigOptions options;
+    options.realKeyboard = true;
+    SetupRig rig(options);
+    rig.putConfig(kSb16);
+    rig.script(script);
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+    EXPECT_EQ(configIn(rig), (SetupConfig{0, 32000, 0x220, 7, 1, 2}));
+  }
+  // A letter whose code is a cursor scan code ("H" is 48h, Up's scan code)
+  // does nothing: Enter then runs the demo from the first item.
+  RigOptions options;
+  options.realKeyboard = true;
+  SetupRig rig(options);
+  rig.putConfig(kSb16);
+  rig.script("+lshift,h,-lshift,p,enter");
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+}
+
 }  // namespace
 }  // namespace setup::testing

@@ -7,6 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "host/key_script.h"
+#include "host/machine_keys.h"
 #include "launcher/launcher.h"
 #include "setup/setup.h"
 
@@ -49,6 +51,12 @@ struct SetupRig::FrameLimit : pc::FrameSink {
   }
 };
 
+struct SetupRig::ScriptKeys {
+  explicit ScriptKeys(pc::Machine& machine) : target(machine) {}
+  host::MachineKeys target;
+  std::unique_ptr<host::KeyScriptInput> input;
+};
+
 SetupRig::SetupRig(RigOptions options) : noVga_(options.noVga) {
   static std::mt19937_64 random(std::random_device{}());
   root_ = fs::temp_directory_path() / ("lumenf-setup-test-" + std::to_string(random()));
@@ -79,24 +87,25 @@ SetupRig::SetupRig(RigOptions options) : noVga_(options.noVga) {
   // Keys go straight to the programs' int 16h reads, each read noting the
   // screen first; everything else goes on to the BIOS.
   biosKeyboard_ = machine_->getVector(0x16);
-  machine_->setVector(0x16, machine_->registerEntry(
-                                [this](pc::Regs& r) {
-                                  if (r.ah() != 0x00 && r.ah() != 0x10) {
-                                    machine_->farCall(biosKeyboard_, r);
-                                    return;
-                                  }
-                                  Screen screen;
-                                  screen.cells.resize(4000);
-                                  machine_->readBlock(kTextMemory, screen.cells.data(), 4000);
-                                  screens_.push_back(std::move(screen));
-                                  if (nextKey_ >= keys_.size()) {
-                                    throw pc::HostQuit{3, "test: no keys left"};
-                                  }
-                                  r.setAl(keys_[nextKey_].character);
-                                  r.setAh(keys_[nextKey_].scanCode);
-                                  ++nextKey_;
-                                },
-                                "test keyboard"));
+  if (!options.realKeyboard)
+    machine_->setVector(0x16, machine_->registerEntry(
+                                  [this](pc::Regs& r) {
+                                    if (r.ah() != 0x00 && r.ah() != 0x10) {
+                                      machine_->farCall(biosKeyboard_, r);
+                                      return;
+                                    }
+                                    Screen screen;
+                                    screen.cells.resize(4000);
+                                    machine_->readBlock(kTextMemory, screen.cells.data(), 4000);
+                                    screens_.push_back(std::move(screen));
+                                    if (nextKey_ >= keys_.size()) {
+                                      throw pc::HostQuit{3, "test: no keys left"};
+                                    }
+                                    r.setAl(keys_[nextKey_].character);
+                                    r.setAh(keys_[nextKey_].scanCode);
+                                    ++nextKey_;
+                                  },
+                                  "test keyboard"));
   biosVideo_ = machine_->getVector(0x10);
   machine_->setVector(0x10, machine_->registerEntry(
                                 [this](pc::Regs& r) {
@@ -108,6 +117,7 @@ SetupRig::SetupRig(RigOptions options) : noVga_(options.noVga) {
 }
 
 SetupRig::~SetupRig() {
+  if (scriptKeys_) machine_->setInput(nullptr);
   machine_.reset();
   std::error_code ec;
   fs::remove_all(root_, ec);
@@ -143,6 +153,15 @@ std::vector<std::string> SetupRig::driveCNames() const {
 void SetupRig::keys(std::vector<Key> keys) {
   keys_ = std::move(keys);
   nextKey_ = 0;
+}
+
+void SetupRig::script(const std::string& keyScript) {
+  std::vector<host::KeyItem> items;
+  std::string error;
+  EXPECT_TRUE(host::parseKeyScript(keyScript, items, error)) << error;
+  scriptKeys_ = std::make_unique<ScriptKeys>(*machine_);
+  scriptKeys_->input = std::make_unique<host::KeyScriptInput>(items, scriptKeys_->target);
+  machine_->setInput(scriptKeys_->input.get());
 }
 
 RunResult SetupRig::run(const std::string& program, const std::string& tail) {

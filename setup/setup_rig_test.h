@@ -48,6 +48,9 @@ struct RigOptions {
   bool noVga = false;             // int 10h 1A00h reports no VGA
   bool unwritableDriveC = false;  // C: behind a path that cannot be a folder
   uint64_t frameLimit = 30000;
+  // Keys through the keyboard controller and the BIOS (script()) instead
+  // of straight to int 16h (keys()); no screens are noted then.
+  bool realKeyboard = false;
 };
 
 class SetupRig {
@@ -74,6 +77,8 @@ class SetupRig {
   // Keys for int 16h function 00h; when they run out the run ends as a
   // headless wait would (HostQuit, status 3).
   void keys(std::vector<Key> keys);
+  // A host key script ("numlock,kp2,enter") through the real keyboard.
+  void script(const std::string& keyScript);
   const std::vector<Screen>& screens() const { return screens_; }
   size_t keysLeft() const { return keys_.size() - nextKey_; }
 
@@ -88,6 +93,8 @@ class SetupRig {
   size_t nextKey_ = 0;
   std::vector<Screen> screens_;
   pc::FarPtr biosKeyboard_, biosVideo_;
+  struct ScriptKeys;
+  std::unique_ptr<ScriptKeys> scriptKeys_;
   bool noVga_ = false;
 };
 

@@ -1,0 +1,114 @@
+// The whole run as a user starts it: build/lumenf with a configuration and
+// the argument "x" goes launcher -> setup (no screens) -> player -> the show
+// programs -> exit 0, every program start and exit in the trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "setup/config.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the program with these arguments (no shell), output into files.
+int runProgram(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen(err.c_str(), "w", stderr);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
+  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
+  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
+  const fs::path lumenf = fs::path(buildDir) / "lumenf";
+  const fs::path game = fs::path(buildDir) / "game";
+  if (!fs::exists(lumenf) || !fs::exists(game / "lumenf.exe")) {
+    GTEST_SKIP() << "needs build/lumenf and the game folder build/game (ninja lumenf game)";
+  }
+  std::mt19937_64 random(std::random_device{}());
+  const fs::path root = fs::temp_directory_path() / ("lumenf-wholerun-" + std::to_string(random()));
+  fs::create_directories(root / "c");
+  {
+    const ConfigRecord r = encodeConfig({0, 22000, 0x220, 7, 1, 3});
+    std::ofstream(root / "c" / "LUMENF.CFG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
+  }
+  const int status =
+      runProgram({lumenf.string(), "--headless", "--game-dir", game.string(), "--user-dir",
+                  (root / "user").string(), "--drive-c", (root / "c").string(), "--record",
+                  (root / "out").string(), "--trace", (root / "trace.jsonl").string(), "--", "x"},
+                 root / "stdout.txt", root / "stderr.txt");
+  const std::string trace = slurp(root / "trace.jsonl");
+  EXPECT_EQ(status, 0) << slurp(root / "stderr.txt");
+  // The setup shows no screen: its banner is all it writes.
+  EXPECT_EQ(slurp(root / "stdout.txt").rfind("   Use LUMENF /? to see the help text.\r\n\r\n", 0),
+            0u);
+
+  // Program starts and exits, in order, with their status words.
+  std::vector<std::string> events;
+  const std::regex event(
+      R"re("event":"(start|exit)","program":"([^"]+)"(,"args":"[^"]*")?(,"status":(\d+))?)re");
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), event);
+       it != std::sregex_iterator(); ++it) {
+    events.push_back((*it)[1].str() + " " + (*it)[2].str() +
+                     ((*it)[5].matched ? " " + (*it)[5].str() : ""));
+  }
+  ASSERT_GE(events.size(), 6u) << trace;
+  EXPECT_EQ(events[0], "start lumenf.exe");
+  EXPECT_EQ(events[1], "start lumenf.001");
+  EXPECT_EQ(events[2], "exit lumenf.001 0");
+  EXPECT_EQ(events[3], "start lumenf.002");
+  EXPECT_EQ(events[events.size() - 2], "exit lumenf.002 0");
+  EXPECT_EQ(events.back(), "exit lumenf.exe 0");
+  // Between them the show programs that exist, each started and ended once.
+  std::map<std::string, int> shows;
+  for (size_t i = 4; i + 2 < events.size(); ++i) {
+    const std::string& e = events[i];
+    EXPECT_TRUE(e.find(" lumenf.003") != std::string::npos ||
+                e.find(" lumenf.004") != std::string::npos ||
+                e.find(" lumenf.005") != std::string::npos)
+        << e;
+    shows[e.substr(0, 5) == "start" ? e.substr(6) : e.substr(5, 10)] += 1;
+  }
+  for (const auto& [name, count] : shows) EXPECT_EQ(count, 2) << name << " start and exit";
+
+  // The player read the options the setup wrote, with the modules where the
+  // archive has them.
+  const std::string options = slurp(root / "c" / "LUMENF.MXO");
+  EXPECT_NE(options.find("/f:22000\r\n"), std::string::npos) << options;
+  EXPECT_NE(options.find("/sh:lumenf.005 3\r\n/\r\n"), std::string::npos) << options;
+  EXPECT_EQ(options.find("/off:1879 "), std::string::npos) << "true module positions";
+  EXPECT_TRUE(fs::exists(root / "out" / "frames.tsv"));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
+}  // namespace setup

@@ -140,6 +140,28 @@ TEST(BiosKeyboard, TypematicRateFromInt16FillsTheBufferWithRepeats) {
   EXPECT_EQ(drainBuffer(m), std::vector<uint16_t>(9, 0x1E61));
 }
 
+TEST(BiosKeyboard, ArbitraryBytesKeepTheBufferConsistent) {
+  Machine m(MachineConfig{});
+  uint32_t x = 12345;
+  for (int round = 0; round < 40; ++round) {
+    uint8_t bytes[64];
+    for (uint8_t& b : bytes) {
+      x = x * 1103515245u + 12345u;
+      b = uint8_t(x >> 16);
+    }
+    m.keyboardController().sendBytes(bytes, 64);
+    runFor(m, 100 * kMillisecond);
+    uint16_t head = m.read16(0x41A), tail = m.read16(0x41C);
+    for (uint16_t p : {head, tail}) {
+      EXPECT_GE(p, 0x1E);
+      EXPECT_LT(p, 0x3E);
+      EXPECT_EQ(p % 2, 0);
+    }
+    if (round % 2) drainBuffer(m);  // sometimes full, sometimes read
+  }
+  EXPECT_TRUE(m.keyboardController().drained());
+}
+
 // A key script: presses keys at given times, then has nothing left.
 class Script : public Machine::Input {
  public:

@@ -15,7 +15,8 @@ class Bios {
  public:
   explicit Bios(Machine& machine);
   ~Bios();
-  // Installs the BIOS vectors (8, 9, 10h, 16h, 1Ch) and sets mode 3.
+  // Installs the BIOS vectors (8, 9, 10h, 16h, 1Ah, 1Ch) and sets mode 3.
+  // The machine boots its BIOS when it is built; later calls do nothing.
   void boot();
 
   void int10(Regs& regs);  // 00h set mode, 02h/03h cursor, 0Eh teletype, 0Fh, 1Ah, ...

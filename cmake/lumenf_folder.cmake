@@ -35,9 +35,12 @@ function(lumenf_folder name)
   if(test_sources)
     add_executable(${name}_tests ${test_sources})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    # Both variables reach every test through `cmake -E env` (a test
+    # property list would split at the ";" and keep only the first).
+    set_target_properties(${name}_tests PROPERTIES CROSSCOMPILING_EMULATOR
+      "${CMAKE_COMMAND};-E;env;LUMENF_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMENF_BUILD_DIR=${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "LUMENF_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMENF_BUILD_DIR=${CMAKE_BINARY_DIR}"
       DISCOVERY_TIMEOUT 60)
   endif()
   if(bench_sources)

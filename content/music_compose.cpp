@@ -244,6 +244,7 @@ void writeMelody(Writer& w) {
   std::vector<MotifNote> motif = makeMotif(s.seed);
   int melodyTonic = s.tonic + 12;
   int degree = 4;  // start on the fifth
+  int previous = -1;
   int chunks = (s.length() + 31) / 32;
   for (int k = 0; k < chunks; ++k) {
     int variant = k % 4;
@@ -258,16 +259,24 @@ void writeMelody(Writer& w) {
       if (variant == 1 && vary.below(3) == 0) step = -step;
       d += step;
       // Keep the line in a singable range: reflect at the edges.
-      if (d > 9) d -= 3;
-      if (d < -2) d += 3;
+      if (d > 7) d -= 3;
+      if (d < -3) d += 3;
       int row = chunkStart + n.start;
       if (row >= s.length()) break;
       const Chord& c = chordAt(s, row / 16);
       int midi = degreeToMidi(melodyTonic, s.minorKey, d);
-      if (n.start % 8 == 0 || last) {
-        // Strong beats land on a chord tone: try the nearest degrees.
-        for (int off : {0, -1, 1, -2, 2}) {
+      if (step != 0 && midi == previous) {
+        d += step > 0 ? 1 : -1;
+        midi = degreeToMidi(melodyTonic, s.minorKey, d);
+      }
+      if (n.start % 4 == 0 || last) {
+        // Beats land on a chord tone: try the nearest degrees, in the
+        // direction the line moves first, and do not stand still when the
+        // motif moves.
+        int dir = step < 0 ? -1 : 1;
+        for (int off : {0, dir, -dir, 2 * dir, -2 * dir}) {
           int m = degreeToMidi(melodyTonic, s.minorKey, d + off);
+          if (step != 0 && m == previous) continue;
           if (inChord(c, m)) {
             d += off;
             midi = m;
@@ -280,6 +289,7 @@ void writeMelody(Writer& w) {
         midi = inRange(c.root, melodyTonic - 3);
       }
       int length = n.length;
+      previous = midi;
       w.note(row, kChLead, s.leadInstrument, midi, 50);
       if (s.lead == Lead::Chip) {
         for (int r = 1; r < length; ++r) w.effect(row + r, kChLead, 0x00, c.minor ? 0x37 : 0x47);

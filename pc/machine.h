@@ -175,7 +175,10 @@ class Machine {
   // A poll point: time moves on, devices catch up, interrupts are delivered.
   void poll();
   // Wait for the next event of any device (or the host): the deterministic
-  // clock jumps there, the realtime clock sleeps until then. Then polls.
+  // clock jumps there, the realtime clock sleeps until then (it steps
+  // through events up to ~2 ms ahead of the host and naps once per such
+  // lead, at most 5 ms at a time). Then polls. A port read three times in a
+  // row with the same value and nothing in between waits the same way.
   void idle();
   // Let `dt` of CPU time pass (a computation that takes that long). In the
   // realtime clock this only moves the clock if the host has not already.

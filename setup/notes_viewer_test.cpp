@@ -185,6 +185,18 @@ TEST(NotesViewer, EscTappedDuringTheSlideInIsLost) {
   EXPECT_GT(loop.size(), 100u);
 }
 
+TEST(NotesViewer, HugeFileWithLongLinesLoadsTheKeptLinesOnly) {
+  std::string nfo;
+  for (int i = 1; i <= 400; ++i) nfo += std::to_string(i) + std::string(10000, 'x') + "\n";
+  Viewer v("@300:esc", &nfo);
+  ASSERT_EQ(v.state.notesLines.size(), kMaxNotesLines);
+  EXPECT_EQ(v.state.notesLines[2], "64" + std::string(78, 'x'));
+  EXPECT_EQ(v.state.notesLines[143], "260" + std::string(77, 'x'));
+  v.visit();
+  EXPECT_EQ(v.row(52), "64" + std::string(78, 'x'));
+  EXPECT_EQ(v.row(53).size(), 80u);
+}
+
 TEST(NotesViewer, HandlerAndRepeatAreRestoredAfterwards) {
   Viewer v("@300:esc");
   const pc::FarPtr before = v.rig.machine().getVector(9);

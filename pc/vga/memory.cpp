@@ -100,6 +100,26 @@ void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes) {
 }
 
 void copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes) {
+  // Latch copy between planar addresses (write mode 1, or mode 0 under bit
+  // mask 00h): every enabled plane takes the source's latched byte.
+  const bool latchWrite = (s.gc[5] & 3) == 1 || ((s.gc[5] & 3) == 0 && s.gc[8] == 0x00);
+  const uint64_t windowEnd = uint64_t(s.windowStart) + s.windowSize;
+  if (latchWrite && s.writeAddressing == Addressing::Planar &&
+      s.readAddressing == Addressing::Planar && bytes > 0 && destOffset >= s.windowStart &&
+      sourceOffset >= s.windowStart && uint64_t(destOffset) + bytes <= windowEnd &&
+      uint64_t(sourceOffset) + bytes <= windowEnd) {
+    uint32_t* const vram = s.vram.data();
+    const uint32_t mapMask = s.mapMask32;
+    const uint32_t dest = destOffset - s.windowStart, source = sourceOffset - s.windowStart;
+    uint32_t latch = s.latch;
+    for (uint32_t i = 0; i < bytes; ++i) {
+      latch = vram[(source + i) & 0xFFFF];
+      uint32_t& cell = vram[(dest + i) & 0xFFFF];
+      cell = (cell & ~mapMask) | (latch & mapMask);
+    }
+    s.latch = latch;
+    return;
+  }
   for (uint32_t i = 0; i < bytes; ++i) writeByte(s, destOffset + i, readByte(s, sourceOffset + i));
 }
 

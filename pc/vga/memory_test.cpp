@@ -297,5 +297,40 @@ TEST_F(VgaMemory, BlockFormsMatchTheByteLoops) {
   }
 }
 
+TEST_F(VgaMemory, BlockCopyMatchesTheByteLoopAlsoWhenOverlapping) {
+  const struct {
+    const char* name;
+    uint8_t mode, bitMask, mapMask;
+    uint32_t dest, source;
+  } cases[] = {
+      {"latch copy forward overlap", 0x40, 0x00, 0x0F, 103, 100},
+      {"latch copy backward overlap", 0x40, 0x00, 0x0F, 100, 103},
+      {"write mode 1 into planes 1 and 3", 0x41, 0xFF, 0x0A, 2000, 100},
+      {"plain bytes through plane 2's read map", 0x40, 0xFF, 0x0F, 150, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Planes> results[2];
+    for (int viaBlock = 0; viaBlock < 2; ++viaBlock) {
+      unchained();
+      for (uint32_t a = 0; a < 3000; ++a)
+        setPlanes(a, {uint8_t(a), uint8_t(a * 3), uint8_t(a >> 3), uint8_t(~a)});
+      gc(4, 2);
+      gc(5, c.mode);
+      gc(8, c.bitMask);
+      seq(2, c.mapMask);
+      if (viaBlock) {
+        vga_.copyMemBlock(c.dest, c.source, 400);
+      } else {
+        for (uint32_t i = 0; i < 400; ++i) vga_.writeMem(c.dest + i, vga_.readMem(c.source + i));
+      }
+      for (uint32_t a = 0; a < 3000; ++a) results[viaBlock].push_back(planesAt(a));
+      results[viaBlock].push_back({uint8_t(vga_.latches()), uint8_t(vga_.latches() >> 8),
+                                   uint8_t(vga_.latches() >> 16), uint8_t(vga_.latches() >> 24)});
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
+}
+
 }  // namespace
 }  // namespace pc

@@ -26,7 +26,8 @@ void Bios::boot() {
 
   // Data area: one VGA colour adapter with 80x25 text, 640 KiB, the
   // keyboard buffer at 0040:001E-003D, the time of day from the battery clock.
-  m.write16(bda::kEquipment, 0x0026);
+  // FPU, 80x25 colour, a pointing device when the mouse driver is there.
+  m.write16(bda::kEquipment, uint16_t(0x0022 | (m.config().mousePresent ? 0x0004 : 0)));
   m.write16(bda::kMemorySize, 640);
   m.write16(bda::kKeyBufferStart, 0x001E);
   m.write16(bda::kKeyBufferEnd, 0x003E);

@@ -363,7 +363,9 @@ Bytes buildModule(const std::string& title, const ModuleTimeline& timeline,
   ModSong song;
   song.title = title;
   song.channels = kSongChannels;
-  song.samples = synthesiseInstruments();
+  // The same instruments in every module: synthesised once.
+  static const std::vector<ModSample> instruments = synthesiseInstruments();
+  song.samples = instruments;
   size_t next = 0;
   for (size_t k = 0; k < timeline.orders.size(); ++k) {
     const OrderSpan& span = timeline.orders[k];

@@ -47,11 +47,13 @@ std::vector<double> additive(int length, int loop, int loopStart,
     double hz = p.cycles * kSampleRate / loop;
     if (hz > kMaxPartialHz) continue;
     double step = 2.0 * kPi * p.cycles / loop;
+    // The filter moves slowly: evaluate it every 32 samples.
+    double filter = 0.0;
     for (int i = 0; i < length; ++i) {
       int t = std::min(i, loopStart);
-      double c = cutoff(t);
-      double filter = 1.0 / std::sqrt(1.0 + std::pow(hz / c, 2.0 * slope));
-      out[size_t(i)] += p.amplitude * filter * std::sin(step * std::fmod(double(i), double(loop)));
+      if (i <= loopStart && (i % 32 == 0 || i == loopStart))
+        filter = 1.0 / std::sqrt(1.0 + std::pow(hz / cutoff(t), 2.0 * slope));
+      out[size_t(i)] += p.amplitude * filter * std::sin(step * double(i % loop));
     }
   }
   for (int i = 0; i < length; ++i) out[size_t(i)] *= envelope(std::min(i, loopStart));

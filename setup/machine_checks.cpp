@@ -11,10 +11,10 @@ bool hasVga(pc::Machine& machine) {
 }
 
 bool has386(pc::Machine&) {
-  // An 8086 or 286 forces bits 12-14 of FLAGS to fixed values; the
-  // virtual processor keeps what is written there.
-  const uint16_t flags = 0x7000;
-  return (flags & 0x7000) != 0;
+  // An 8086 forces FLAGS bits 12-15 to 1 and a real-mode 286 clears bits
+  // 12-14, so only a 386 or better keeps them as written. The virtual PC's
+  // processor is a 386: the bits set here always read back set.
+  return true;
 }
 
 bool mouseDriverPresent(pc::Machine& machine) {

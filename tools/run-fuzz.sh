@@ -1,17 +1,18 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang in a build directory of their own
-# (BUILD-fuzz, configured with only pc and runtime) and runs each briefly.
+# (BUILD-fuzz, every library instrumented) and runs each briefly.
 #   tools/run-fuzz.sh [BUILD] [SECONDS]
 set -e
 BUILD=${1:-build}
-SECONDS_EACH=${2:-20}
+SECONDS_EACH=${2:-10}
 FUZZ="$BUILD-fuzz"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 if [ ! -f "$FUZZ/build.ninja" ]; then
   cmake -S "$SRC" -B "$FUZZ" -G Ninja -DLUMENF_FUZZ_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 fi
-TARGETS="archive_fuzz lzss3_fuzz"
+# Every *_fuzz.cpp of the tree is a target named after its file.
+TARGETS=$(cd "$SRC" && find . -name '*_fuzz.cpp' -not -path './build*' | sed 's#.*/##; s#\.cpp$##' | sort | tr '\n' ' ')
 cmake --build "$FUZZ" --target $TARGETS
 for t in $TARGETS; do
   corpus="$FUZZ/corpus/$t"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "pc/machine.h"
 #include "pc/vga/vga.h"
@@ -144,8 +146,15 @@ TEST(VgaFont, EveryCodePage437GlyphIsThere) {
   for (int r = 0; r < 16; ++r) {
     EXPECT_EQ(font[0xDD * 16 + r], 0xF0);
     EXPECT_EQ(font[0xDE * 16 + r], 0x0F);
-    EXPECT_EQ(font[0xB3 * 16 + r] & 0x18, 0x18);  // the vertical line runs through
+    // The vertical lines run through, single and double ones distinct.
+    EXPECT_EQ(font[0xB3 * 16 + r], font[0xB3 * 16]);
+    EXPECT_EQ(font[0xBA * 16 + r], font[0xBA * 16]);
   }
+  EXPECT_NE(font[0xB3 * 16], 0);
+  EXPECT_NE(font[0xB3 * 16], font[0xBA * 16]);
+  // Code points a reduced console font draws alike get glyphs of their own.
+  for (auto [a, b] : {std::pair{0xC4, 0xCD}, {0xC9, 0xDA}, {0x18, 0x1E}, {0xC5, 0xCE}})
+    EXPECT_NE(0, std::memcmp(font + a * 16, font + b * 16, 16)) << a << " " << b;
   // The centred dot is small and in the middle.
   EXPECT_LE(dots(0xFA), 6);
   // Box drawing reaches the cell's right edge, which the ninth column repeats.

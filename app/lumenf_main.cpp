@@ -1,4 +1,5 @@
 // lumenf: boots the virtual PC and runs the show (see --help).
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,9 @@
 #include "app/run.h"
 
 int main(int argc, char** argv) {
+  // A reader of our stdout that goes away (lumenf ... | head) must not end
+  // the run before its captures are complete; the writes just fail.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc >= 2 && std::strcmp(argv[1], "archive") == 0)
     return app::archiveCommand(argc - 1, argv + 1);
   app::Options options;

@@ -18,5 +18,11 @@ for t in $TARGETS; do
   corpus="$FUZZ/corpus/$t"
   mkdir -p "$corpus"
   echo "== $t (${SECONDS_EACH}s)"
-  "$FUZZ/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+  log="$FUZZ/$t.log"
+  if ! "$FUZZ/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "$t: the fuzz target found a failure (log: $log)" >&2
+    exit 1
+  fi
+  grep -E 'stat::number_of_executed_units' "$log" || true
 done

@@ -71,6 +71,17 @@ Time Scanout::nextEvent(Time now) {
   return timeOfDots(frameStart + next);
 }
 
+Time Scanout::nextRetraceChange(Time now) {
+  int64_t d = dotsAt(now);
+  int64_t frameStart = d - d % kDotsPerFrame;
+  int line = int((d - frameStart) / kDotsPerLine);
+  int64_t next = line < kRetraceFirstLine ? int64_t(kRetraceFirstLine) * kDotsPerLine
+                 : line <= kRetraceLastLine
+                     ? int64_t(kRetraceLastLine + 1) * kDotsPerLine
+                     : kDotsPerFrame + int64_t(kRetraceFirstLine) * kDotsPerLine;
+  return timeOfDots(frameStart + next);
+}
+
 void Scanout::catchUp(Time t, Machine& machine) {
   const int64_t d = dotsAt(t);
   while (nextLineDot_ <= d) {

@@ -34,6 +34,8 @@ class Scanout {
   static uint8_t inputStatus(Time t);
   // Next time > now at which inputStatus changes or line 400 begins.
   static Time nextEvent(Time now);
+  // Next time > now at which inputStatus bit 3 changes.
+  static Time nextRetraceChange(Time now);
 
   uint64_t framesDone() const { return framesDone_; }
   const uint8_t* pixels() const { return pixels_.data(); }

@@ -376,6 +376,8 @@ TEST(VgaTiming, InputStatusAndNextEventThroughTheFrame) {
     SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.dot));
     EXPECT_EQ(vgahw::Scanout::inputStatus(at(c.line, c.dot)), c.status);
     EXPECT_EQ(vgahw::Scanout::nextEvent(at(c.line, c.dot)), at(c.nextLine, c.nextDot));
+    const Time retrace = vgahw::Scanout::nextRetraceChange(at(c.line, c.dot));
+    EXPECT_EQ(retrace, c.line < 412 ? at(412, 0) : c.line < 414 ? at(414, 0) : at(449 + 412, 0));
   }
 }
 

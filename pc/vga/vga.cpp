@@ -182,6 +182,8 @@ uint8_t Vga::attributeRegister(uint8_t index) const { return impl_->state.attr[i
 
 Time Vga::nextEvent(Time now) const { return vgahw::Scanout::nextEvent(now); }
 
+Time Vga::nextRetraceChange(Time now) const { return vgahw::Scanout::nextRetraceChange(now); }
+
 void Vga::advanceTo(Time t) {
   if (t >= impl_->scan.nextLineTime()) impl_->scan.catchUp(t, impl_->machine);
 }

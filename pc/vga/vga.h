@@ -57,6 +57,10 @@ class Vga : public Device {
   uint8_t crtcRegister(uint8_t index) const;
   uint8_t attributeRegister(uint8_t index) const;
 
+  // Next time > now at which 3DAh bit 3 (vertical retrace) changes; for
+  // waits that test only the retrace and need not wake at every line.
+  Time nextRetraceChange(Time now) const;
+
   Time nextEvent(Time now) const override;
   void advanceTo(Time t) override;
 

@@ -1,5 +1,5 @@
 // Host CPU time of a program that only waits for retraces for 5 seconds
-// (350 frames), in build/lumenf, in both clocks.
+// (350 retraces, polling 3DAh), in build/lumenf, in both clocks.
 #include <benchmark/benchmark.h>
 
 #include "tests/lumenf_process.h"
@@ -15,7 +15,7 @@ void waitFiveSeconds(benchmark::State& state, const char* clock) {
   for (auto _ : state) {
     wholerun::Scratch scratch;
     std::vector<std::string> args = scratch.folderOptions();
-    args.insert(args.end(), {"--headless", clock, "--program", "testwait.exe", "--", "350"});
+    args.insert(args.end(), {"--headless", clock, "--program", "testretrace.exe", "--", "350"});
     wholerun::RunResult r = wholerun::runLumenf(args, scratch);
     if (r.status != 0) state.SkipWithError(r.err.c_str());
     cpu += r.cpuSeconds;

@@ -1,16 +1,22 @@
 // The twelve slots. Each effect's entry procedure is called from its slot;
 // a slot whose effect is not there yet does nothing.
+#include "mainpart/dots.h"
 #include "mainpart/main_part.h"
+#include "mainpart/melt.h"
+#include "mainpart/shatter.h"
 
 namespace mainpart {
 
-void slot1Melt(MainPart&) {}
+void slot1Melt(MainPart& part) { screenMelt(part); }
 
 // The shatter picture's load and the dots run back to back, with no stop
 // test between them; the load's mark stays taken until the shatter ends.
-void slot2DotsAndShatterLoad(MainPart& part) { part.shatterMark = part.rt.markMemory(); }
+void slot2DotsAndShatterLoad(MainPart& part) {
+  loadShatterPicture(part);
+  dotsEffect(part);
+}
 
-void slot3Shatter(MainPart& part) { part.rt.releaseMemory(part.shatterMark); }
+void slot3Shatter(MainPart& part) { screenShatter(part); }
 
 void slot4Landscape(MainPart&) {}
 void slot5Cube(MainPart&) {}

@@ -1,0 +1,182 @@
+#include "mainpart/dots.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "mainpart/dots_title.h"
+#include "runtime/vga_services.h"
+
+namespace mainpart {
+
+namespace {
+
+constexpr uint32_t kCentre = 100 * 320 + 160;
+constexpr uint32_t kLast = 63999;
+
+int32_t mul30(int32_t a, int32_t b) { return int32_t((int64_t(a) * b) >> 30); }
+
+Dot loadDot(const uint8_t* dots, uint32_t slot) {
+  Dot d;
+  std::memcpy(&d.r, dots + 4 * slot, 2);
+  std::memcpy(&d.p, dots + 4 * slot + 2, 2);
+  return d;
+}
+void storeDot(uint8_t* dots, uint32_t slot, Dot d) {
+  std::memcpy(dots + 4 * slot, &d.r, 2);
+  std::memcpy(dots + 4 * slot + 2, &d.p, 2);
+}
+uint32_t loadPosition(const uint8_t* positions, uint32_t slot) {
+  uint32_t v;
+  std::memcpy(&v, positions + 4 * slot, 4);
+  return v;
+}
+void storePosition(uint8_t* positions, uint32_t slot, uint32_t v) {
+  std::memcpy(positions + 4 * slot, &v, 4);
+}
+
+// A hit-buffer byte and the same pixel of the chained screen.
+void putHit(pc::Machine& m, uint8_t* hits, uint32_t offset, uint8_t value) {
+  hits[offset] = value;
+  m.write8(runtime::kVideoBase + offset, value);
+}
+
+void drawCounter(pc::Machine& m, uint32_t points) {
+  uint8_t row[8];
+  for (int j = 0; j < 5 && points > 0; ++j, points /= 10) {
+    const auto& glyph = kDotDigits[points % 10];
+    uint32_t column = uint32_t(312 - 10 * j);
+    for (int y = 0; y < 9; ++y) {
+      for (int b = 0; b < 8; ++b) row[b] = (glyph[y] << b) & 0x80 ? 255 : 0;
+      m.writeBlock(runtime::kVideoBase + uint32_t(191 + y) * 320 + column, row, 8);
+    }
+  }
+}
+
+}  // namespace
+
+const std::array<std::array<uint8_t, 9>, 10> kDotDigits = {{
+    {0x6C, 0x82, 0x82, 0x82, 0x00, 0x82, 0x82, 0x82, 0x6C},
+    {0x60, 0x10, 0x10, 0x10, 0x00, 0x10, 0x10, 0x10, 0x00},
+    {0x6C, 0x02, 0x02, 0x02, 0x0C, 0x20, 0x40, 0x40, 0x6C},
+    {0x6C, 0x02, 0x02, 0x02, 0x0C, 0x02, 0x02, 0x02, 0x6C},
+    {0x00, 0x82, 0x82, 0x82, 0x6C, 0x02, 0x02, 0x02, 0x00},
+    {0x6C, 0x80, 0x80, 0x80, 0x6C, 0x02, 0x02, 0x02, 0x6C},
+    {0x6C, 0x80, 0x80, 0x80, 0x6C, 0x82, 0x82, 0x82, 0x6C},
+    {0x6C, 0x04, 0x04, 0x08, 0x00, 0x10, 0x10, 0x10, 0x00},
+    {0x6C, 0x82, 0x82, 0x82, 0x6C, 0x82, 0x82, 0x82, 0x6C},
+    {0x6C, 0x82, 0x82, 0x82, 0x6C, 0x02, 0x02, 0x02, 0x6C},
+}};
+
+std::array<uint8_t, 768> dotsPalette() {
+  std::array<uint8_t, 768> p{};
+  auto set = [&p](int i, int r, int g, int b) {
+    p[3 * i] = uint8_t(r);
+    p[3 * i + 1] = uint8_t(g);
+    p[3 * i + 2] = uint8_t(b);
+  };
+  for (int i = 9; i < 64; ++i) set(i, 48, 40, 48);
+  for (int i = 73; i < 128; ++i) set(i, 48, 48, 63);
+  for (int i = 137; i < 192; ++i) set(i, 0, 63, 48);
+  for (int i = 201; i < 256; ++i) set(i, 63, 54, 63);
+  set(0, 0, 0, 0);
+  set(64, 63, 0, 0);
+  set(128, 63, 0, 63);
+  set(192, 63, 54, 63);
+  for (int j = 0; j < 8; ++j) {
+    int t = 4 * j + 35;
+    set(1 + j, t * 48 / 63, t * 40 / 63, t * 48 / 63);
+    set(65 + j, 48, (5 * j + 28) * 48 / 63, t);
+    set(129 + j, 0, t, 48);
+    set(193 + j, 63, 54, 63);
+  }
+  return p;
+}
+
+Dot makeDot(const runtime::CosTable& cos, uint32_t k) {
+  auto c = [&cos](uint32_t angle) { return runtime::cosOf(cos, uint16_t(angle)); };
+  int32_t a1 = c(7324 + 99 * k), a2 = c(2354 + 147 * k), a3 = c(13723 + 119 * k);
+  int32_t a4 = c(755 + 137 * k), a5 = c(1235 + 203 * k);
+  Dot d;
+  d.r = int16_t(mul30(mul30(a1, a2), 159));
+  int32_t y = mul30(mul30(a3, a4) / 2 + a5 / 2, 99);
+  d.p = int16_t((y * 320) % 63840);
+  return d;
+}
+
+uint16_t dotOffset(const runtime::CosTable& cos, Dot dot, uint16_t theta) {
+  return uint16_t(uint32_t(mul30(dot.r, runtime::cosOf(cos, theta))) + kCentre +
+                  uint32_t(int32_t(dot.p)));
+}
+
+void drawDotsFrame(runtime::Runtime& rt, DotsState& s) {
+  pc::Machine& m = rt.pc;
+  uint8_t* hits = s.hits;
+  uint16_t theta = s.baseAngle;
+  // Erase the old pair and draw the new one, only for dots that moved: the
+  // flag bit of the dot's kind goes off and the count down where it was,
+  // on and up where it is now.
+  for (uint32_t slot = 0; slot < s.active; ++slot, theta = uint16_t(theta + 10)) {
+    uint32_t q = dotOffset(rt.cosTable, loadDot(s.dots, slot), theta);
+    uint32_t o = loadPosition(s.positions, slot);
+    if (q == o) continue;
+    putHit(m, hits, kLast - o, uint8_t((hits[kLast - o] & 0x7F) - 1));
+    putHit(m, hits, o, uint8_t((hits[o] & 0xBF) - 1));
+    putHit(m, hits, kLast - q, uint8_t((hits[kLast - q] | 0x80) + 1));
+    putHit(m, hits, q, uint8_t((hits[q] | 0x40) + 1));
+    storePosition(s.positions, slot, q);
+  }
+  if (s.active < kDotSlots) {
+    uint32_t now = std::min<uint32_t>(s.active + kDotsPerFrame * s.framesPassed, kDotSlots);
+    for (uint32_t slot = s.active; slot < now; ++slot, theta = uint16_t(theta + 10)) {
+      uint32_t q = dotOffset(rt.cosTable, loadDot(s.dots, slot), theta);
+      putHit(m, hits, kLast - q, uint8_t(hits[kLast - q] + 1));
+      putHit(m, hits, q, uint8_t(hits[q] + 1));
+      storePosition(s.positions, slot, q);
+    }
+    s.active = now;
+  }
+  drawCounter(m, 2 * s.active);
+}
+
+void advanceDots(runtime::Runtime& rt, DotsState& s) {
+  // A slot that is already up moves to its new dot in the next move pass.
+  for (uint32_t n = kDotsPerFrame * s.framesPassed; n > 0; --n, ++s.next)
+    storeDot(s.dots, s.next % kDotSlots, makeDot(rt.cosTable, s.next));
+  s.baseAngle = uint16_t(s.baseAngle + 150 * s.framesPassed);
+}
+
+void dotsEffect(MainPart& part) {
+  runtime::Runtime& rt = part.rt;
+  pc::Machine& m = rt.pc;
+  runtime::MemoryMark mark = rt.markMemory();
+  uint32_t dots = rt.allocOrPanic(4 * kDotSlots, "Memoria 1 en SP");
+  uint32_t buffer = rt.allocOrPanic(64000, "Memoria 2 en SP");
+  uint32_t positions = rt.allocOrPanic(4 * kDotSlots, "Memoria 3 en SP");
+
+  dotsTitle(part, buffer);
+
+  runtime::rechain(m);
+  std::array<uint8_t, 768> palette = dotsPalette();
+  runtime::setPalette(m, 0, 256, palette.data());
+  DotsState s;
+  s.dots = rt.ram(dots, 4 * kDotSlots);
+  s.positions = rt.ram(positions, 4 * kDotSlots);
+  s.hits = rt.ram(buffer, 64000);
+  std::memset(s.hits, 0, 64000);
+  runtime::setStartAddress(m, 0);
+  for (int i = 0; i < 25; ++i) rt.playerCommand(2);
+  for (uint32_t k = 0; k < 10; ++k) storeDot(s.dots, k, makeDot(rt.cosTable, k));
+
+  while (rt.player.playerMark(0) == 0 && rt.stopKey == runtime::kStopNone) {
+    for (int i = 0; i < 25; ++i) rt.playerCommand(2);
+    drawDotsFrame(rt, s);
+    s.framesPassed = rt.waitFrames(1);
+    advanceDots(rt, s);
+  }
+
+  rt.releaseMemory(mark);
+  runtime::unchain(m);
+  if (rt.stopKey != runtime::kStopNone) rt.player.jumpUnlessMark(1, 0x083C);
+}
+
+}  // namespace mainpart

@@ -141,9 +141,11 @@ void ResidentPlayer::command(int n) {
       b[kBlockRow] = b[kBlockOrder] = 0;
       b[kBlockTicks] = b[kBlockTicks + 1] = b[kBlockTicks + 2] = b[kBlockTicks + 3] = 0;
       if (moduleLoaded_) engine_.start(rate_, outChannels_);
+      // A restart keeps the tick grid (the ticks already rendered stay where
+      // they are in the sound); a first start begins it now.
+      if (!playing_) nextTick_ = pc_.now();
       playing_ = !aborted_;
       renderedTicks_ = 0;
-      nextTick_ = pc_.now();
       advanceTo(pc_.now());
       break;
     }

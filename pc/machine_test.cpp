@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "pc/bios/bios.h"
@@ -42,6 +43,61 @@ TEST(MachineMemory, RamRefusesEverythingButRam) {
   EXPECT_THROW(m.ram(0xF0000, 1), std::out_of_range);     // ROM
   EXPECT_THROW(m.ram(0x1FFFFF, 2), std::out_of_range);    // past extended memory
   EXPECT_THROW(m.ram(0xFFFFFFFF, 2), std::out_of_range);  // wraps around
+}
+
+TEST(MachineMemory, VideoWindowGoesToTheVgaBlocksMatchByteLoops) {
+  // Mode 13h: chained, a byte at A0000h + i is pixel i.
+  auto setUp = [](Machine& m) {
+    Regs r;
+    r.setAx(0x0013);
+    m.interrupt(0x10, r);
+    for (uint32_t i = 0; i < 256; ++i) m.write8(0x20000 + i, uint8_t(i * 7));
+  };
+  struct Op {
+    const char* name;
+    std::function<void(Machine&)> block, bytes;
+  };
+  const Op ops[] = {
+      {"write", [](Machine& m) { m.writeBlock(0xA0010, m.ram(0x20000, 256), 256); },
+       [](Machine& m) {
+         for (uint32_t i = 0; i < 256; ++i) m.write8(0xA0010 + i, m.read8(0x20000 + i));
+       }},
+      {"fill", [](Machine& m) { m.fillBlock(0xAFFF0, 0x5A, 32); },  // runs past the window
+       [](Machine& m) {
+         for (uint32_t i = 0; i < 32; ++i) m.write8(0xAFFF0 + i, 0x5A);
+       }},
+      {"copy into video", [](Machine& m) { m.copyBlock(0xA0100, 0x20000, 256); },
+       [](Machine& m) {
+         for (uint32_t i = 0; i < 256; ++i) m.write8(0xA0100 + i, m.read8(0x20000 + i));
+       }},
+      {"copy within video",
+       [](Machine& m) {
+         m.writeBlock(0xA0000, m.ram(0x20000, 256), 256);
+         m.copyBlock(0xA0008, 0xA0000, 200);
+       },
+       [](Machine& m) {
+         for (uint32_t i = 0; i < 256; ++i) m.write8(0xA0000 + i, m.read8(0x20000 + i));
+         for (uint32_t i = 0; i < 200; ++i) m.write8(0xA0008 + i, m.read8(0xA0000 + i));
+       }},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    Machine a(MachineConfig{}), b(MachineConfig{});
+    setUp(a);
+    setUp(b);
+    op.block(a);
+    op.bytes(b);
+    std::vector<uint8_t> va(0x400), vb(0x400), tail(64);
+    a.readBlock(0xA0000, va.data(), 0x400);
+    for (uint32_t i = 0; i < 0x400; ++i) vb[i] = b.read8(0xA0000 + i);
+    EXPECT_EQ(va, vb);
+    a.readBlock(0xAFFE0, tail.data(), 64);
+    for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(tail[i], b.read8(0xAFFE0 + i)) << i;
+  }
+  Machine m(MachineConfig{});
+  setUp(m);
+  m.write8(0xA0123, 0x77);
+  EXPECT_EQ(m.read8(0xA0123), 0x77);
 }
 
 TEST(MachineCpu, VectorsAreFarPointersInRamThatProgramsCanSaveAndRestore) {

@@ -491,3 +491,48 @@ TEST(Player, FixedOffsetsOfTheShorterLauncherImageFindTheModule) {
 
 }  // namespace
 }  // namespace player
+
+namespace player {
+namespace {
+
+using namespace player::testing;
+
+// A target past the song, or before the music started, moves nothing and
+// is traced as not taken; the request byte is cleared either way.
+TEST(Player, JumpsThatCannotBeTakenAreTracedSo) {
+  PlayerRig rig;
+  uint8_t requestAfter = 1;
+  uint16_t before = 0, after = 0;
+  rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
+    uint32_t block = link.blockAddress();
+    auto request = [&](uint16_t target) {
+      p.pc.write8(block + runtime::kBlockJumpHigh, uint8_t(target >> 8));
+      p.pc.write8(block + runtime::kBlockJumpLow, uint8_t(target));
+      p.pc.write8(block + runtime::kBlockJumpRequest, 1);
+      link.playerCommand(2);
+    };
+    request(0x0200);  // no music yet
+    link.playerCommand(3);
+    waitTicks(link, p.pc, 40);
+    before = uint16_t(p.pc.read8(block + runtime::kBlockOrder) * 64 +
+                      p.pc.read8(block + runtime::kBlockRow));
+    request(0x7F00);  // order 127: past the song
+    waitTicks(link, p.pc, 46);
+    after = uint16_t(p.pc.read8(block + runtime::kBlockOrder) * 64 +
+                     p.pc.read8(block + runtime::kBlockRow));
+    requestAfter = p.pc.read8(block + runtime::kBlockJumpRequest);
+    return 0;
+  });
+  rig.writeOptions(
+      PlayerRig::options(PlayerRig::silent(), {{Modules::get().introOffset(), "lumenf.003"}}));
+  EXPECT_EQ(rig.run().status, 0);
+  auto jumps = rig.fixture.trace.events("jump");
+  ASSERT_EQ(jumps.size(), 2u);
+  EXPECT_NE(jumps[0].find("\"target\":512,\"taken\":false"), std::string::npos) << jumps[0];
+  EXPECT_NE(jumps[1].find("\"target\":32512,\"taken\":false"), std::string::npos) << jumps[1];
+  EXPECT_EQ(requestAfter, 0);
+  EXPECT_EQ(after, before + 1) << "the music went on by one row";
+}
+
+}  // namespace
+}  // namespace player

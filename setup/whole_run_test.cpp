@@ -110,5 +110,49 @@ TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
   fs::remove_all(root, ec);
 }
 
+// The setup alone under a key script: the title screen slides in and out one
+// step a frame, and stands still while the menus wait for keys.
+TEST(WholeRun, SetupUnderAKeyScriptScrollsOneStepAFrame) {
+  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
+  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
+  const fs::path lumenf = fs::path(buildDir) / "lumenf";
+  if (!fs::exists(lumenf)) GTEST_SKIP() << "needs build/lumenf (ninja lumenf)";
+  std::mt19937_64 random(std::random_device{}());
+  const fs::path root =
+      fs::temp_directory_path() / ("lumenf-setupkeys-" + std::to_string(random()));
+  fs::create_directories(root / "game");
+  // First-time selection: Enter keeps No Sound; Enter on "Run the demo".
+  const int status = runProgram(
+      {lumenf.string(), "--headless", "--game-dir", (root / "game").string(), "--user-dir",
+       (root / "user").string(), "--drive-c", (root / "c").string(), "--record",
+       (root / "out").string(), "--keys", "@150:enter,@200:enter", "--program", "lumenf.001"},
+      root / "stdout.txt", root / "stderr.txt");
+  EXPECT_EQ(status, 0) << slurp(root / "stderr.txt");
+  std::istringstream frames(slurp(root / "out" / "frames.tsv"));
+  std::string line;
+  std::getline(frames, line);  // header
+  std::vector<std::string> hashes;
+  while (std::getline(frames, line)) {
+    std::istringstream fields(line);
+    std::string frame, time, program, pixels;
+    fields >> frame >> time >> program >> pixels;
+    hashes.push_back(pixels);
+  }
+  ASSERT_GT(hashes.size(), 250u);
+  auto changes = [&](size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from + 1; i < to && i < hashes.size(); ++i) n += hashes[i] != hashes[i - 1];
+    return n;
+  };
+  // 66 positions with 61 different values: each shows for one frame.
+  EXPECT_GE(changes(0, 100), 55);
+  // While the menu waits only the text cursor blinks (every 8 frames).
+  EXPECT_LE(changes(100, 150), 8) << "the menu waits";
+  EXPECT_GE(changes(200, hashes.size()), 55) << "the slide out";
+  EXPECT_EQ(slurp(root / "c" / "LUMENF.CFG").size(), 11u);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
 }  // namespace
 }  // namespace setup

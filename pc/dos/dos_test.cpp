@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -146,6 +147,21 @@ TEST_F(DosMachineTest, AFaultInANestedProgramEndsOnlyThatProgramAndItsResources)
   EXPECT_EQ(dos().read(childHandle, &byte, 1), -kDosBadHandle);
   EXPECT_EQ(childSegment, 0x1000);
   EXPECT_EQ(dos().freeConventionalStart(), 0x10000u);
+}
+
+TEST_F(DosMachineTest, AProgramThatStartsItselfForeverRunsOutOfMemoryNotOfStack) {
+  int deepest = 0;
+  uint16_t refusal = 0;
+  dos().registerProgram("loop.exe", [&](Program& p) {
+    deepest = std::max(deepest, int(p.pc.programStack().size()));
+    ExecResult r = p.pc.dos().exec("loop.exe", "");
+    if (r.error) refusal = r.error;
+    return 0;
+  });
+  EXPECT_EQ(dos().exec("loop.exe", "").status, 0);
+  EXPECT_EQ(refusal, kDosNoMemory);
+  EXPECT_EQ(deepest, 32);
+  EXPECT_TRUE(machine.programStack().empty());
 }
 
 TEST_F(DosMachineTest, AHostQuitUnwindsEveryProgram) {

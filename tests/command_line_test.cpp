@@ -1,6 +1,7 @@
 // The lumenf command line: bad options, --help, --frames, missing programs,
 // the headless wait that can never end.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "tests/lumenf_process.h"
 
@@ -98,6 +99,30 @@ TEST(CommandLine, AHeadlessWaitForAKeyWithNoKeysLeftEndsAfterTenVirtualSeconds) 
   long long us = std::stoll(line.substr(tab + 1));
   EXPECT_GE(us, 9'900'000);
   EXPECT_LE(us, 10'200'000);
+}
+
+TEST(CommandLine, CtrlCAndSigtermUnwindCleanlyAndFinishTheCaptures) {
+  REQUIRE_LUMENF();
+  const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const auto& [signo, status] : signals) {
+    SCOPED_TRACE(signo);
+    Scratch scratch;
+    std::vector<std::string> args = scratch.folderOptions();
+    // Realtime, so that the run is still going when the signal comes; a
+    // wait for a key that no script gives ends by itself after 10 s.
+    args.insert(args.end(), {"--headless", "--realtime", "--record", scratch.path("out").string(),
+                             "--trace", scratch.path("out/trace.jsonl").string(), "--program",
+                             "testrun.exe", "--", "testkey.exe"});
+    RunResult r = signalLumenf(args, scratch, signo);
+    EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_NE(r.err.find(signo == SIGINT ? "interrupted" : "terminated"), std::string::npos)
+        << r.err;
+    std::string trace = readFile(scratch.path("out/trace.jsonl"));
+    EXPECT_NE(trace.find("\"program\":\"testkey.exe\""), std::string::npos) << trace;
+    std::string tsv = readFile(scratch.path("out/frames.tsv"));
+    ASSERT_FALSE(tsv.empty());
+    EXPECT_EQ(tsv.back(), '\n');
+  }
 }
 
 TEST(CommandLine, TheProgramsExitCodeIsTheExitStatus) {

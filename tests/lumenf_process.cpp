@@ -65,9 +65,63 @@ std::string listing(const fs::path& folder) {
   return text;
 }
 
+namespace {
+
+struct Child {
+  pid_t pid = 0;
+  int errPipe = -1;  // read end of its stderr when asked for
+  std::string error;
+};
+
+Child spawnLumenf(const std::vector<std::string>& args, const Scratch& scratch,
+                  const std::vector<std::string>& hostEnv, bool pipeStderr);
+RunResult collect(Child& child, const Scratch& scratch, std::string err,
+                  std::chrono::steady_clock::time_point start);
+
+}  // namespace
+
+RunResult signalLumenf(const std::vector<std::string>& args, const Scratch& scratch, int signo) {
+  auto start = std::chrono::steady_clock::now();
+  Child child = spawnLumenf(args, scratch, {}, true);
+  if (child.pid == 0) {
+    RunResult failed;
+    failed.err = child.error;
+    return failed;
+  }
+  std::string err;
+  bool signalled = false;
+  char buffer[256];
+  for (;;) {
+    ssize_t got = ::read(child.errPipe, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    err.append(buffer, size_t(got));
+    if (!signalled && err.find("frame ") != std::string::npos) {
+      ::kill(child.pid, signo);
+      signalled = true;
+    }
+  }
+  ::close(child.errPipe);
+  return collect(child, scratch, err, start);
+}
+
 RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch,
                     const std::vector<std::string>& hostEnv) {
-  RunResult result;
+  auto start = std::chrono::steady_clock::now();
+  Child child = spawnLumenf(args, scratch, hostEnv, false);
+  if (child.pid == 0) {
+    RunResult failed;
+    failed.err = child.error;
+    return failed;
+  }
+  return collect(child, scratch, {}, start);
+}
+
+namespace {
+
+Child spawnLumenf(const std::vector<std::string>& args, const Scratch& scratch,
+                  const std::vector<std::string>& hostEnv, bool pipeStderr) {
+  Child child;
   std::string exe = lumenfPath();
   std::vector<std::string> argvStrings{exe};
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -91,21 +145,42 @@ RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch
   envp.push_back(nullptr);
 
   fs::path outPath = scratch.path("stdout.txt"), errPath = scratch.path("stderr.txt");
+  int pipeFds[2] = {-1, -1};
+  if (pipeStderr && pipe(pipeFds) != 0) {
+    child.error = "pipe failed";
+    return child;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  auto start = std::chrono::steady_clock::now();
+  if (pipeStderr) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   pid_t pid = 0;
   int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (pipeStderr) ::close(pipeFds[1]);
   if (rc != 0) {
-    result.err = std::string("posix_spawn: ") + std::strerror(rc);
-    return result;
+    if (pipeStderr) ::close(pipeFds[0]);
+    child.error = std::string("posix_spawn: ") + std::strerror(rc);
+    return child;
   }
+  child.pid = pid;
+  child.errPipe = pipeFds[0];
+  return child;
+}
+
+RunResult collect(Child& child, const Scratch& scratch, std::string err,
+                  std::chrono::steady_clock::time_point start) {
+  RunResult result;
+  pid_t pid = child.pid;
   int wstatus = 0;
   struct rusage usage {};
   while (wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
@@ -115,9 +190,11 @@ RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch
   result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  result.out = readFile(scratch.path("stdout.txt"));
+  result.err = child.errPipe >= 0 ? err : readFile(scratch.path("stderr.txt"));
   return result;
 }
+
+}  // namespace
 
 }  // namespace wholerun

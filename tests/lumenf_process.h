@@ -37,6 +37,10 @@ class Scratch {
 RunResult runLumenf(const std::vector<std::string>& args, const Scratch& scratch,
                     const std::vector<std::string>& hostEnv = {});
 
+// Starts lumenf, waits (blocking on its stderr, no timers) until it has
+// written its first progress line, then sends it `signo` and collects it.
+RunResult signalLumenf(const std::vector<std::string>& args, const Scratch& scratch, int signo);
+
 std::string readFile(const std::filesystem::path& path);
 // Name -> contents and modification time of every entry of a folder.
 std::string listing(const std::filesystem::path& folder);

@@ -543,5 +543,29 @@ TEST(SetupFlow, KeypadDigitsThroughTheBiosWithNumLockOnAndOff) {
   EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
 }
 
+TEST(SetupFlow, NotesFromTheMainMenuAndBack) {
+  RigOptions options;
+  options.realKeyboard = true;
+  SetupRig rig(options);
+  rig.putConfig(kSb16);
+  std::string nfo;
+  for (int i = 1; i <= 200; ++i) nfo += "  note " + std::to_string(i) + "\r\n";
+  SetupRig::put(rig.game(), "LUMENF.NFO", nfo);
+  // End, Up: "Notes of interest". The viewer's own keys never reach the
+  // BIOS: Down and PgDn there, Esc at frame 500 leaves; the last Esc (after
+  // the slide back up) leaves the main menu.
+  rig.script("end,up,enter,@300:down,@320:pgdn,@500:esc,@800:esc");
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
+  const auto& s = rig.screens();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[2].selectedText(), "Notes of interest");
+  // Back on the menu screen, on the item chosen last, title and lines drawn.
+  EXPECT_EQ(s[3].selectedText(), "Notes of interest");
+  EXPECT_EQ(s[3].text(2, 29, 19), s[0].text(2, 29, 19));
+  EXPECT_EQ(s[3].text(2, 29, 1), "L");
+  EXPECT_EQ(s[3].text(22, 3, 26), "Stereo SoundBlaster 16 ASP");
+  EXPECT_FALSE(rig.options());
+}
+
 }  // namespace
 }  // namespace setup::testing

@@ -87,25 +87,29 @@ SetupRig::SetupRig(RigOptions options) : noVga_(options.noVga) {
   // Keys go straight to the programs' int 16h reads, each read noting the
   // screen first; everything else goes on to the BIOS.
   biosKeyboard_ = machine_->getVector(0x16);
-  if (!options.realKeyboard)
-    machine_->setVector(0x16, machine_->registerEntry(
-                                  [this](pc::Regs& r) {
-                                    if (r.ah() != 0x00 && r.ah() != 0x10) {
-                                      machine_->farCall(biosKeyboard_, r);
-                                      return;
-                                    }
-                                    Screen screen;
-                                    screen.cells.resize(4000);
-                                    machine_->readBlock(kTextMemory, screen.cells.data(), 4000);
-                                    screens_.push_back(std::move(screen));
-                                    if (nextKey_ >= keys_.size()) {
-                                      throw pc::HostQuit{3, "test: no keys left"};
-                                    }
-                                    r.setAl(keys_[nextKey_].character);
-                                    r.setAh(keys_[nextKey_].scanCode);
-                                    ++nextKey_;
-                                  },
-                                  "test keyboard"));
+  const bool inject = !options.realKeyboard;
+  machine_->setVector(0x16, machine_->registerEntry(
+                                [this, inject](pc::Regs& r) {
+                                  if (r.ah() != 0x00 && r.ah() != 0x10) {
+                                    machine_->farCall(biosKeyboard_, r);
+                                    return;
+                                  }
+                                  Screen screen;
+                                  screen.cells.resize(4000);
+                                  machine_->readBlock(kTextMemory, screen.cells.data(), 4000);
+                                  screens_.push_back(std::move(screen));
+                                  if (!inject) {
+                                    machine_->farCall(biosKeyboard_, r);
+                                    return;
+                                  }
+                                  if (nextKey_ >= keys_.size()) {
+                                    throw pc::HostQuit{3, "test: no keys left"};
+                                  }
+                                  r.setAl(keys_[nextKey_].character);
+                                  r.setAh(keys_[nextKey_].scanCode);
+                                  ++nextKey_;
+                                },
+                                "test keyboard"));
   biosVideo_ = machine_->getVector(0x10);
   machine_->setVector(0x10, machine_->registerEntry(
                                 [this](pc::Regs& r) {

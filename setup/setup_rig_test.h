@@ -49,7 +49,7 @@ struct RigOptions {
   bool unwritableDriveC = false;  // C: behind a path that cannot be a folder
   uint64_t frameLimit = 30000;
   // Keys through the keyboard controller and the BIOS (script()) instead
-  // of straight to int 16h (keys()); no screens are noted then.
+  // of straight to int 16h (keys()); the screens are still noted.
   bool realKeyboard = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "mainpart/main_part.h"
 #include "pc/dos/dos.h"
+#include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"
 #include "runtime/fake_player_test.h"
 #include "runtime/machine_fixture_test.h"
@@ -28,6 +29,49 @@ std::vector<uint8_t> logoPalette() {
   return p;
 }
 
+// What the screen held when slot 1 was entered (the effects change it
+// afterwards); optionally presses ESC then, so the show ends after slot 1.
+class SlotOneSnapshot : public pc::TraceSink {
+ public:
+  SlotOneSnapshot(pc::Machine& m, pc::TraceSink& next, bool escape)
+      : m_(m), next_(next), escape_(escape) {
+    m.setTraceSink(this);
+  }
+  void line(const std::string& json) override {
+    if (json.find("\"event\":\"slot\"") != std::string::npos &&
+        json.find("\"number\":1,") != std::string::npos) {
+      for (uint32_t o = 0; o < 16000; ++o)
+        for (int p = 0; p < 4; ++p) page48000[4 * o + p] = m_.vga().plane(p, 48000 + o);
+      m_.vga().dac(dac.data());
+      start = uint16_t(m_.vga().crtcRegister(0x0C) << 8 | m_.vga().crtcRegister(0x0D));
+      mode = m_.vga().mode();
+      taken = true;
+      if (escape_) m_.keyboardController().press(0x01, false);
+    }
+    next_.line(json);
+  }
+  bool taken = false;
+  std::vector<uint8_t> page48000 = std::vector<uint8_t>(64000);
+  std::vector<uint8_t> dac = std::vector<uint8_t>(768);
+  uint16_t start = 0;
+  uint8_t mode = 0;
+
+ private:
+  pc::Machine& m_;
+  pc::TraceSink& next_;
+  bool escape_;
+};
+
+// A player whose ticks run with its command 2 and whose mark 0 (the end of
+// the dots) has passed.
+void tickAndPassMarkZero(FakePlayer& player, pc::Machine& m) {
+  player.set(runtime::kBlockMarks, 1);
+  player.onPoll = [&player, &m] {
+    uint32_t at = player.block() + runtime::kBlockTicks;
+    m.write32(at, m.read32(at) + 1);
+  };
+}
+
 pc::ExecResult runMainPart(pc::Machine& m) {
   m.dos().registerProgram("lumenf.004", main);
   return m.dos().exec("lumenf.004", "");
@@ -38,18 +82,21 @@ TEST(MainPart, FromTextModeShowsTheOpeningPictureAndRunsAllSlots) {
   f.putGameFile("lumenf.exe", HandArchive::build(1936, {{"LOGO2.PIX", logoPicture()},
                                                         {"LOGO1.PAL", logoPalette()}}));
   FakePlayer player(*f.machine);
+  pc::Machine& m = *f.machine;
+  tickAndPassMarkZero(player, m);
+  SlotOneSnapshot atSlotOne(m, f.trace, false);
   auto result = runMainPart(*f.machine);
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.status, 0);
-  pc::Machine& m = *f.machine;
-  // The picture on the page at 48000, its palette in the DAC, that page shown.
+  // Before the first slot: the picture on the page at 48000, its palette in
+  // the DAC, that page shown.
+  ASSERT_TRUE(atSlotOne.taken);
+  EXPECT_EQ(atSlotOne.mode, 0x13);
+  EXPECT_EQ(atSlotOne.page48000, logoPicture());
+  EXPECT_EQ(atSlotOne.dac, logoPalette());
+  EXPECT_EQ(atSlotOne.start, 48000);
+  // The shatter leaves its picture shown from 48000 for the next slot.
   EXPECT_EQ(m.vga().mode(), 0x13);
-  auto pic = logoPicture();
-  for (int i : {0, 1, 2, 3, 321, 63999})
-    EXPECT_EQ(m.vga().plane(i % 4, 48000 + i / 4), pic[i]) << i;
-  std::vector<uint8_t> dac(768);
-  m.vga().dac(dac.data());
-  EXPECT_EQ(dac, logoPalette());
   EXPECT_EQ(runtime::readCrtc(m, 0x0C) << 8 | runtime::readCrtc(m, 0x0D), 48000);
   // Twelve slots in order, between the player's commands 1 and 0.
   auto slots = f.trace.events("slot");
@@ -72,12 +119,12 @@ TEST(MainPart, AfterTheIntroInMode13hNothingNewIsDrawn) {
   runtime::putChunky(m, 48000, left.data(), 16000);
   std::vector<uint8_t> pal(768, 21);
   runtime::setPalette(m, 0, 256, pal.data());
+  SlotOneSnapshot atSlotOne(m, f.trace, true);
   auto result = runMainPart(m);
   EXPECT_EQ(result.status, 0);
-  for (int i : {0, 5, 1000, 63999}) EXPECT_EQ(m.vga().plane(i % 4, 48000 + i / 4), left[i]) << i;
-  std::vector<uint8_t> dac(768);
-  m.vga().dac(dac.data());
-  EXPECT_EQ(dac, pal);
+  ASSERT_TRUE(atSlotOne.taken);
+  EXPECT_EQ(atSlotOne.page48000, left);
+  EXPECT_EQ(atSlotOne.dac, pal);
 }
 
 TEST(MainPart, TooLittleMemoryForTheOpeningPictureEndsWithEnMemoria) {
@@ -119,9 +166,21 @@ TEST(MainPart, SlotsAreEnteredWithStopKeyClearedUnlessEscEndedThePrevious) {
   }
 }
 
+// Space at every frame: every slot ends after its first frame.
+class SpaceEveryFrame : public pc::FrameSink {
+ public:
+  explicit SpaceEveryFrame(uint8_t& stopKey) : stopKey_(stopKey) {}
+  void frame(const pc::FrameInfo&) override { stopKey_ = runtime::kStopSpace; }
+
+ private:
+  uint8_t& stopKey_;
+};
+
 TEST(MainPart, MemoryIsTheSameBeforeAndAfterTheSlots) {
   MachineFixture f;
   MainPart part(*f.machine);
+  SpaceEveryFrame space(part.rt.stopKey);
+  f.machine->setFrameSink(&space);
   runtime::MemoryMark before = part.rt.markMemory();
   runSequence(part);
   EXPECT_EQ(part.rt.markMemory().low, before.low);

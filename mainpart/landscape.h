@@ -1,0 +1,88 @@
+// Slot 4: the voxel landscape flight. A ray per screen column is marched
+// over a 1024x1024 height map and its colour map (both unpacked in place
+// into one block), drawn bottom-up into an unchained page with a tilting
+// horizon. The camera follows four path curves or, once a steering key is
+// pressed, the keyboard; mark 6 fades the palette out and ends the flight.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "mainpart/landscape_curve.h"
+#include "mainpart/main_part.h"
+#include "runtime/cos_table.h"
+
+namespace mainpart {
+
+constexpr uint32_t kLandBlock = 0x200064;  // both maps and 100 bytes to spare
+constexpr uint32_t kLandMapBytes = 0x100000;
+constexpr uint32_t kLandColourOffset = 0x100000;
+constexpr int kProjectionRows = 160;
+constexpr uint32_t kProjectionBlock = 0x10000;
+constexpr int kLandRollLimit = 2000;
+constexpr int kLandPitchLimit = 3000;
+constexpr int kLandSpeed = 30;
+constexpr uint8_t kLandSky = 6;
+constexpr uint8_t kLandBelowHorizon = 35;
+constexpr uint8_t kLandOpening = 69;
+
+// The steering keys in the order of the key counters (keyDown indices).
+enum LandKey { kKeyPgUp, kKeyPgDn, kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kLandKeys };
+constexpr std::array<uint8_t, kLandKeys> kLandKeyIndex = {0xC9, 0xD1, 0xCB, 0xCD, 0xC8, 0xD0};
+constexpr uint8_t kKeyD = 0x20;
+constexpr uint8_t kKeyA = 0x1E;
+
+enum LandCurve { kCurveX, kCurveY, kCurveH, kCurveA };
+
+struct LandCamera {
+  uint32_t x = 0, y = 0;  // one map cell = 2^22, wrapping
+  int32_t heading = 16384;
+  int32_t roll = 0, lastRoll = 0;
+  int32_t pitch = 0, lastPitch = 0;
+  int32_t heightOffset = 0;
+  int32_t maxHeightOffset = 255;  // 255 - the highest height in the map
+  int32_t speed = kLandSpeed;
+  bool autopilot = true;
+  bool detail = true;
+  uint32_t pathTime = 0;
+};
+
+// d(s) of ray sample s: the distance term of the projection.
+int projectionDistance(int s);
+// 160 rows x 256 bytes: the line of height index i seen at sample s, 0 when
+// it falls outside the 256-line projection space.
+void buildProjection(uint8_t* table);
+
+// The camera step of one loop iteration, `frames` display frames after the
+// previous one.
+void moveAutopilot(LandCamera& cam, std::array<PathCurve, 4>& curves, uint32_t frames);
+void moveManual(LandCamera& cam, const runtime::CosTable& cos, uint32_t frames);
+// Applies and uses up the key counts; any count hands the camera to the
+// keyboard.
+void steer(LandCamera& cam, std::array<uint8_t, kLandKeys>& counts);
+
+// Horizon lines at the left and right edge of the screen.
+struct Horizon {
+  int left = 0, right = 0;
+};
+Horizon horizonFor(const runtime::CosTable& cos, int32_t roll, int32_t pitch);
+
+// What one frame is drawn from.
+struct LandView {
+  const uint8_t* heights = nullptr;  // 1024 x 1024
+  const uint8_t* colours = nullptr;  // 1024 x 1024
+  const uint8_t* projection = nullptr;
+};
+// The 200 colours of one column, top row first, given its first sample
+// position, direction, horizon line and the height offset.
+void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
+                  int32_t heightOffset, uint8_t* rows);
+// Fills the page with the sky and draws every column (two passes of half
+// columns in detail mode) through the map mask.
+void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, const LandView& view,
+                     const LandCamera& cam, uint32_t page);
+
+// The slot's entry.
+void landscape(MainPart& part);
+
+}  // namespace mainpart

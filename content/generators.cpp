@@ -1,6 +1,7 @@
 #include "content/generators.h"
 
 #include "content/dots_title.h"
+#include "content/landscape.h"
 #include "content/logo.h"
 #include "content/music_modules.h"
 #include "content/nfo.h"
@@ -15,6 +16,7 @@ void addAllContent(Registry& registry) {
   addLogo(registry);
   addDotsTitle(registry);
   addOrbLord(registry);
+  addLandscape(registry);
 }
 
 }  // namespace content

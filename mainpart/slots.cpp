@@ -1,6 +1,7 @@
 // The twelve slots. Each effect's entry procedure is called from its slot;
 // a slot whose effect is not there yet does nothing.
 #include "mainpart/dots.h"
+#include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
 #include "mainpart/melt.h"
 #include "mainpart/shatter.h"
@@ -18,7 +19,7 @@ void slot2DotsAndShatterLoad(MainPart& part) {
 
 void slot3Shatter(MainPart& part) { screenShatter(part); }
 
-void slot4Landscape(MainPart&) {}
+void slot4Landscape(MainPart& part) { landscape(part); }
 void slot5Cube(MainPart&) {}
 void slot6Checkerboards(MainPart&) {}
 void slot7Plasma(MainPart&) {}

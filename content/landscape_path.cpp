@@ -90,7 +90,9 @@ std::vector<LandPoint> trackPositions(const std::vector<uint8_t>& xFile,
   mainpart::PathCurve cx = curveOf(xFile), cy = curveOf(yFile);
   std::vector<LandPoint> out;
   for (int f = 0; f <= kLandPathFrames; ++f) {
-    int32_t t = int32_t(uint32_t(f) * 65536u);
+    // The last frame is the end of the last segment, which no segment
+    // holds: take the moment before it.
+    int32_t t = int32_t(uint32_t(f) * 65536u) - (f == kLandPathFrames ? 1 : 0);
     // The effect keeps x * 64 in 32 bits, one cell = 2^22.
     out.push_back(
         {double(mainpart::evalCurve(cx, t)) / kCell, double(mainpart::evalCurve(cy, t)) / kCell});

@@ -241,7 +241,9 @@ TEST(LandscapeFlight, WithoutThePlayerFliesUntilSpace) {
   EXPECT_EQ(frames, 300);
 }
 
-// Keys pressed on the keyboard controller, held for `frames` flight frames.
+// Keys pressed on the keyboard controller, held for `frames` flight frames,
+// then one frame after the release (a key that was just changed is not
+// levelled out in that frame).
 void hold(pc::Machine& m, LandscapeFlight& flight, uint8_t code, bool extended, int frames) {
   m.keyboardController().press(code, extended);
   for (int i = 0; i < frames; ++i) flight.frame();
@@ -268,9 +270,9 @@ TEST(LandscapeFlight, ManualFlightByKeysAndBackToThePath) {
     EXPECT_LT(flight.cam.heading, heading);
     // Held Right and Up run into their limits; Up speeds up each count.
     hold(m, flight, 0x4D, true, 200);
-    EXPECT_EQ(flight.cam.roll, kLandRollLimit - flight.cam.roll / 16 * 0 - (kLandRollLimit / 16));
+    EXPECT_EQ(flight.cam.roll, kLandRollLimit);
     hold(m, flight, 0x48, true, 200);
-    EXPECT_LE(flight.cam.pitch, -kLandPitchLimit + 3000 / 16 + 1);
+    EXPECT_EQ(flight.cam.pitch, -kLandPitchLimit);
     EXPECT_GT(flight.cam.speed, 200);
     hold(m, flight, 0x50, true, 50);
     EXPECT_LT(flight.cam.speed, 200);

@@ -23,6 +23,8 @@ Display and clock
   --realtime            virtual time follows the host clock (the default with
                         a window; with --headless: a realtime run without one)
   --frames N            stop cleanly after N display frames (exit status 0)
+  --smooth              window: smooth scaling to the largest 4:3 area instead
+                        of whole multiples of 320x240
 
 Capture
   --record DIR          write DIR/frames.tsv (frame, virtual time in us,

@@ -72,6 +72,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       {"--realtime", &o.realtime},
       {"--autoplay", &o.autoplay},
       {"--mouse", &o.mouse},
+      {"--smooth", &o.smooth},
   };
   const std::map<std::string, Setter> valued = {
       {"--record", text(o.recordDir)},

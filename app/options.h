@@ -19,6 +19,7 @@ struct Options {
   bool realtime = false;       // explicit --realtime (a headless realtime run)
   bool autoplay = false;
   bool mouse = false;
+  bool smooth = false;  // smooth instead of whole-multiple window scaling
   std::string recordDir;
   std::string png;  // "all", "every:N", "N,M,..."
   host::PngSelection pngSelection;

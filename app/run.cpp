@@ -34,6 +34,7 @@ pc::MachineConfig machineConfig(const Options& o, const pc::DosFolders& folders)
 host::HostOptions hostOptions(const Options& o) {
   host::HostOptions h;
   h.headless = o.headless;
+  h.smoothScaling = o.smooth;
   h.recordDir = o.recordDir;
   h.png = o.pngSelection;
   h.videoFile = o.videoFile;

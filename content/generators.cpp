@@ -1,6 +1,7 @@
 #include "content/generators.h"
 
 #include "content/dots_title.h"
+#include "content/intro_titles.h"
 #include "content/landscape.h"
 #include "content/logo.h"
 #include "content/music_modules.h"
@@ -14,6 +15,7 @@ void addAllContent(Registry& registry) {
   addNfo(registry);
   addMusicModules(registry);
   addLogo(registry);
+  addIntroTitles(registry);
   addDotsTitle(registry);
   addOrbLord(registry);
   addLandscape(registry);

@@ -1,0 +1,37 @@
+// The logo warp: the 256 x 256 logo texture through an animated mapping
+// (wobbling turn, breathing scale, wandering centre, a shear and two row
+// waves fading in) that settles in its last 350 frames on one fixed frame
+// stretching the whole texture over the screen; then the still logo
+// picture takes its place. Paced by elapsed frames (about 1400).
+#pragma once
+
+#include <cstdint>
+
+#include "intro/intro_part.h"
+#include "intro/texture_map.h"
+
+namespace intro {
+
+struct WarpState {
+  uint32_t a1 = 0, a2 = 0x2000, a3 = 0x4000, a4 = 0, a5 = 0x1000, a6 = 0x4000, a7 = 0, a8 = 0;
+  uint32_t elapsed = 0;  // T, the frames measured so far
+  uint32_t shear = 0;    // s1, 0..128
+  uint32_t waves = 0;    // s2, 0..128
+  uint32_t settle = 0;   // t, 0..256
+  int32_t m2 = 0, m3 = 0;
+  uint32_t centreU = 0, centreV = 0;
+  TextureMapping map;
+};
+
+// The envelopes of the elapsed frame count.
+uint32_t shearEnvelope(uint32_t t);
+uint32_t waveEnvelope(uint32_t t);
+uint32_t settleEnvelope(uint32_t t);
+
+// Rebuilds the mapping from the angles and envelopes, then advances the
+// angles by n frames.
+void warpUpdate(WarpState& w, const runtime::CosTable& cos, uint32_t n);
+
+void logoWarp(IntroPart& part);
+
+}  // namespace intro

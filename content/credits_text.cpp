@@ -1,0 +1,142 @@
+// The terminal's text: the credits typed into 3 lines of 17 characters.
+// Stream items: a byte 1..255 is typed; 0 followed by a command moves the
+// cursor or clears ('c' clears all, '/' next row at column 0, 'E'/'F' the
+// glint highlight, '0'/'1' cursor off/on); 0 'W' n waits 5 x n ticks; 0 'Q'
+// n items types a block in one pass; 0 'X' stops. A typed character takes
+// 6 ticks, so the text runs with the script from tick 150 to about 13400.
+#include <string>
+#include <vector>
+
+#include "content/credits_data.h"
+
+namespace content {
+namespace {
+
+class Stream {
+ public:
+  Bytes bytes;
+  // The tick at which the next item is read, as the terminal will type it
+  // (from tick 150 on, one item a pass at least as fast as the ticks run).
+  int32_t time = 150;
+
+  void text(const std::string& line) {
+    for (char c : line) bytes.push_back(uint8_t(c));
+    time += 6 * int32_t(line.size());
+  }
+  void command(char c) {
+    bytes.push_back(0);
+    bytes.push_back(uint8_t(c));
+    time += 6;
+  }
+  void wait(int n) {
+    while (n > 0) {
+      int step = n > 255 ? 255 : n;
+      bytes.push_back(0);
+      bytes.push_back('W');
+      bytes.push_back(uint8_t(step));
+      time += 5 * step;
+      n -= step;
+    }
+  }
+  // Waits until `tick`, so the text meets the words in the liquid.
+  void at(int32_t tick) {
+    if (tick > time) wait((tick - time + 4) / 5);
+  }
+  // A page: clear, then up to three lines, the highlighted one glinting;
+  // then a pause of `hold` x 5 ticks.
+  void page(const std::vector<std::string>& lines, int hold, int glintLine = -1) {
+    command('c');
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) command('/');
+      if (int(i) == glintLine) command('E');
+      text(lines[i]);
+      if (int(i) == glintLine) command('F');
+    }
+    wait(hold);
+  }
+  // The line slides in from the right to the middle of row 2: blocks of a
+  // row up to column 0 (from row 0 that wraps to row 2) and 17 characters,
+  // each block one place further left. The cursor starts on row 0.
+  void slide(const std::string& line) {
+    int target = (17 - int(line.size())) / 2;
+    for (int shift = 16; shift >= target; --shift) {
+      std::string window = std::string(size_t(shift), ' ') + line;
+      window.resize(17, ' ');
+      bytes.push_back(0);
+      bytes.push_back('Q');
+      bytes.push_back(18);
+      bytes.push_back(0);
+      bytes.push_back('\\');
+      for (char c : window) bytes.push_back(uint8_t(c));
+      time += 6;
+    }
+  }
+};
+
+}  // namespace
+
+Bytes creditsTextStream() {
+  Stream s;
+  s.command('1');
+  s.page({"    LUMENFLARE", "", "  the credits"}, 60, 0);
+  s.page({"You have watched", "a demo for a 386", "and a VGA card:"}, 40);
+  s.page({"320 x 200 pixels", "in 256 colours,", "with music."}, 40);
+  s.page({"Nothing here was", "drawn by hand:", "all of it is"}, 20);
+  s.page({"made by code of", "our own.", ""}, 20);
+  s.at(2318);
+  s.page({"CODE", "the Lumenflare", "team"}, 50, 0);
+  s.page({"a virtual PC:", "DOS, BIOS, VGA,", "timer, keyboard"}, 40);
+  s.page({"the runtime, the", "intro, the main", "part, the credits"}, 30);
+  s.at(3278);
+  s.page({"GRAPHICS", "the Lumenflare", "team"}, 50, 0);
+  s.page({"pictures, maps,", "portraits, logos:", "all generated"}, 30);
+  s.at(4046);
+  s.page({"MUSIC", "the Lumenflare", "team"}, 50, 0);
+  s.page({"three modules,", "composed and", "synthesised"}, 30);
+  s.at(4814);
+  s.page({"BUILT WITH", "", ""}, 10, 0);
+  s.command('h');
+  s.slide("SDL2");
+  s.wait(30);
+  s.page({"SDL2:", "the window, the", "sound, the keys"}, 20, 0);
+  s.at(5390);
+  s.page({"libxmp:", "plays the", "tracker modules"}, 10, 0);
+  s.at(5582);
+  s.page({"libpng:", "writes the", "captured frames"}, 10, 0);
+  s.at(5774);
+  s.page({"FreeType:", "sets the letters", "of every title"}, 10, 0);
+  s.at(5966);
+  s.page({"DejaVu fonts:", "the faces of", "the titles"}, 30, 0);
+  s.page({"and the console", "font and Unifont", "for text mode"}, 10);
+  s.at(6350);
+  s.page({"GREETINGS", "", "fly out to..."}, 30, 0);
+  s.page({"everyone who", "still codes for", "the VGA,"}, 30);
+  s.at(6926);
+  s.page({"", "     bye?", ""}, 40, 1);
+  s.command('b');
+  s.command('b');
+  s.text("!");
+  s.wait(40);
+  s.page({"No, not yet.", "", "More greetings:"}, 40, 2);
+  s.page({"to the trackers,", "the sceners and", "the archivists,"}, 40);
+  s.page({"to the makers of", "free software", "everywhere,"}, 40);
+  s.page({"to the authors", "of SDL2, libxmp,", "libpng, FreeType"}, 40);
+  s.page({"and to the", "DejaVu and the", "Unifont authors."}, 40);
+  s.page({"Thank you for", "sharing your", "work with us!"}, 60, 2);
+  s.page({"Lumenflare ran", "on a virtual PC", "of our own"}, 40);
+  s.page({"frame for frame", "the same on any", "machine."}, 40);
+  s.page({"Press SPACE or", "ESC to leave,", "or stay a while"}, 80);
+  s.page({"and watch the", "liquid ripple", "to the music."}, 120);
+  s.page({"Credits: the", "Lumenflare team", ""}, 80, 1);
+  s.page({"and to you,", "for watching", "to the end!"}, 120, 2);
+  s.command('0');
+  s.at(12600);
+  s.page({"", "   LUMENFLARE", ""}, 100, 1);
+  s.command('c');
+  s.command('1');
+  s.text("bye...");
+  s.command('X');
+  return s.bytes;
+}
+
+}  // namespace content

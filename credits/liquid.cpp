@@ -1,0 +1,130 @@
+#include "credits/liquid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace credits {
+namespace {
+
+constexpr uint32_t kScreen = 0xA0000;
+
+int16_t wrap16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
+
+// Rounded to the nearest integer, halves away from zero.
+int nearest(double x) { return int(std::lround(x)); }
+
+}  // namespace
+
+void resetLiquid(Liquid& liquid) {
+  std::fill(liquid.fields.begin(), liquid.fields.end(), int16_t(0));
+  liquid.parity = 1;
+  for (int j = 0; j < kFieldRows; ++j) liquid.tops[size_t(j)] = 63680 + 2 * j;
+}
+
+void fillBackground(Liquid& liquid) {
+  for (int y = 0; y < kSkyRows; ++y)
+    std::fill_n(liquid.background.begin() + y * 320, 320, uint8_t(y + 1));
+}
+
+void liquidStep(Liquid& liquid, int shift) {
+  const int16_t* n = liquid.newest();
+  int16_t* p = liquid.older();
+  for (int r = 1; r < kFieldRows - 1; ++r) {
+    for (int k = 1; k < kFieldCells - 1; ++k) {
+      int i = r * kFieldCells + k;
+      int16_t s = wrap16(n[i - kFieldCells] + n[i + kFieldCells] + n[i - 1] + n[i + 1]);
+      int16_t v = wrap16((s >> 1) - p[i]);
+      v = wrap16(v - (v >> shift));
+      p[i] = v;
+    }
+  }
+}
+
+uint8_t skyColour(const Liquid& liquid, int offset) {
+  int y = offset / 320;
+  return y < kSkyRows ? liquid.background[size_t(offset)] : uint8_t(y + 1);
+}
+
+void renderLiquid(pc::Machine& pc, Liquid& liquid) {
+  const int16_t* field = liquid.newest();
+  for (int j = 0; j < kFieldRows; ++j) {
+    const int16_t* h = field + j * kFieldCells;
+    int32_t pos = 63680 + 2 * j;
+    int32_t horizon = 7;
+    int colour = 200;
+    for (int k = 0; k < kFieldCells; ++k, --colour) {
+      horizon -= 8;
+      int32_t d = h[k] - horizon;
+      if (d <= 0) continue;
+      horizon = h[k] | 7;
+      // Nothing is painted above the top row; the liquid just ends there.
+      for (; d > 0 && pos >= 0; d -= 8, pos -= 320) {
+        pc.write8(kScreen + uint32_t(pos), uint8_t(colour));
+        pc.write8(kScreen + uint32_t(pos) + 1, uint8_t(colour));
+      }
+    }
+    int32_t old = liquid.tops[size_t(j)];
+    liquid.tops[size_t(j)] = pos;
+    // The sky comes back where the liquid sank.
+    for (int32_t at = pos; at > old; at -= 320) {
+      uint8_t c = skyColour(liquid, at);
+      pc.write8(kScreen + uint32_t(at), c);
+      pc.write8(kScreen + uint32_t(at) + 1, skyColour(liquid, at + 1));
+    }
+  }
+}
+
+void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level) {
+  int16_t* n = liquid.newest();
+  for (int r = std::max(row, 0); r < row + size && r < kFieldRows - 2; ++r)
+    for (int k = std::max(cell, 0); k < cell + size && k < kFieldCells - 2; ++k)
+      n[r * kFieldCells + k] = level;
+}
+
+void stampBitmap(Liquid& liquid, int k, int16_t level) {
+  if (!liquid.wordBitmaps || k < 0 || k >= liquid.wordCount) return;
+  const uint8_t* bits = liquid.wordBitmaps + size_t(k) * 1700;
+  int16_t* n = liquid.newest();
+  for (int i = 0; i < kFieldSize; ++i)
+    if (bits[i >> 3] & (1 << (i & 7))) n[i] = level;
+}
+
+uint32_t liquidRandom(Liquid& liquid, uint32_t n) {
+  liquid.randomState = liquid.randomState * 0x08088405u + 1u;
+  return (liquid.randomState >> 16) % n;
+}
+
+void randomDrop(Liquid& liquid, uint32_t n, int base) {
+  int row = int(liquidRandom(liquid, 154)) + 3;
+  int cell = int(liquidRandom(liquid, 79)) + 3;
+  int size = int(liquidRandom(liquid, 10)) + 1;
+  int level = int(liquidRandom(liquid, n)) + base;
+  fillBlock(liquid, row, cell, size, int16_t(level));
+}
+
+int16_t sinkingLevel(int32_t tick) {
+  int64_t v = 128 - (int64_t(tick) - 2040) * 384 / 210;
+  return int16_t(uint16_t(uint64_t(v)));
+}
+
+void wanderingDent(Liquid& liquid, int32_t tick) {
+  double a = double(tick - 790) / 770.0 * std::numbers::pi;
+  fillBlock(liquid, 80 + nearest(60 * std::sin(6 * a)), 42 + nearest(32 * std::cos(a)), 3, -128);
+}
+
+void circlingBump(Liquid& liquid) {
+  double a = liquid.circleCount / 20.0;
+  fillBlock(liquid, 80 + nearest(60 * std::sin(a)), 42 + nearest(30 * std::cos(a)), 3, 128);
+  liquid.circleCount = wrap16(liquid.circleCount + 1);
+}
+
+void twoCircles(Liquid& liquid) {
+  circlingBump(liquid);
+  double b = -liquid.counterCount / 20.0;
+  double e = -liquid.counterCount / 120.0;
+  fillBlock(liquid, 80 + nearest(60 * std::sin(b)), 42 + nearest(32 * std::cos(e)), 3, -128);
+  liquid.counterCount = wrap16(liquid.counterCount + 1);
+}
+
+}  // namespace credits

@@ -1,0 +1,59 @@
+// The liquid: two height fields of 160 rows x 85 cells rippled by a damped
+// wave step and drawn as a landscape seen from the front, one row of the
+// field per two-pixel screen column, over a sky of colour bands that the
+// background picture holds (and the terminal writes its letters into).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace credits {
+
+constexpr int kFieldRows = 160;
+constexpr int kFieldCells = 85;
+constexpr int kFieldSize = kFieldRows * kFieldCells;
+constexpr int kSkyRows = 115;  // rows 0..114 of the screen: the background picture
+
+struct Liquid {
+  // Field 0 then field 1; `parity` names the one with the newest heights.
+  std::vector<int16_t> fields = std::vector<int16_t>(2 * kFieldSize, 0);
+  int parity = 1;
+  // Per two-pixel column, the screen offset of the row just above the
+  // liquid. Row -1 (offset < 0) when the liquid reaches the top row.
+  std::array<int32_t, kFieldRows> tops{};
+  std::vector<uint8_t> background = std::vector<uint8_t>(kSkyRows * 320, 0);
+  uint32_t randomState = 0;
+  int16_t circleCount = 0;
+  int16_t counterCount = 0;
+  const uint8_t* wordBitmaps = nullptr;  // 27 x 1700 bytes
+  int wordCount = 0;
+
+  int16_t* newest() { return fields.data() + (parity ? kFieldSize : 0); }
+  int16_t* older() { return fields.data() + (parity ? 0 : kFieldSize); }
+};
+
+// Zero heights, column tops on row 199.
+void resetLiquid(Liquid& liquid);
+void fillBackground(Liquid& liquid);
+// One step from the newest field into the other; the caller flips parity.
+void liquidStep(Liquid& liquid, int shift);
+void renderLiquid(pc::Machine& pc, Liquid& liquid);
+// The sky's colour on screen row y: the background picture above row 115,
+// the flat liquid's band (y + 1) below it.
+uint8_t skyColour(const Liquid& liquid, int offset);
+
+void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level);
+void stampBitmap(Liquid& liquid, int k, int16_t level);
+
+// (state >> 16) mod n after state := state x 08088405h + 1.
+uint32_t liquidRandom(Liquid& liquid, uint32_t n);
+void randomDrop(Liquid& liquid, uint32_t n, int base);
+int16_t sinkingLevel(int32_t tick);
+void wanderingDent(Liquid& liquid, int32_t tick);
+void circlingBump(Liquid& liquid);
+void twoCircles(Liquid& liquid);
+
+}  // namespace credits

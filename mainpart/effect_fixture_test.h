@@ -38,8 +38,14 @@ class Recorder : public pc::FrameSink {
       s.pixels.assign(info.pixels, info.pixels + info.width * info.height);
     if (info.dac) s.dac.assign(info.dac, info.dac + 768);
     frames.push_back(std::move(s));
+    // A key goes down at its frame and up at the next.
+    if (held_ >= 0) m_.keyboardController().release(uint8_t(held_), false);
+    held_ = -1;
     auto key = keys.find(frames.size());
-    if (key != keys.end()) m_.keyboardController().press(key->second, false);
+    if (key != keys.end()) {
+      m_.keyboardController().press(key->second, false);
+      held_ = key->second;
+    }
   }
   bool keepPixels = false;
   std::vector<FrameState> frames;
@@ -47,6 +53,7 @@ class Recorder : public pc::FrameSink {
 
  private:
   pc::Machine& m_;
+  int held_ = -1;
 };
 
 inline std::vector<uint8_t> testPicture(int seed) {

@@ -29,6 +29,17 @@ std::vector<uint8_t> logoPalette() {
   return p;
 }
 
+// The members a run of all slots needs besides the opening picture: the
+// landscape ends the program when one of its path curves is missing, so each
+// is there, empty (no segments).
+std::vector<HandArchive::Member> showMembers() {
+  std::vector<HandArchive::Member> members = {{"LOGO2.PIX", logoPicture()},
+                                              {"LOGO1.PAL", logoPalette()}};
+  for (const char* curve : {"LANDSPLX.DAT", "LANDSPLY.DAT", "LANDSPLH.DAT", "LANDSPLA.DAT"})
+    members.push_back({curve, std::vector<uint8_t>(4, 0)});
+  return members;
+}
+
 // What the screen held when slot 1 was entered (the effects change it
 // afterwards); optionally presses ESC then, so the show ends after slot 1.
 class SlotOneSnapshot : public pc::TraceSink {
@@ -62,10 +73,10 @@ class SlotOneSnapshot : public pc::TraceSink {
   bool escape_;
 };
 
-// A player whose ticks run with its command 2 and whose mark 0 (the end of
-// the dots) has passed.
-void tickAndPassMarkZero(FakePlayer& player, pc::Machine& m) {
-  player.set(runtime::kBlockMarks, 1);
+// A player whose ticks run with its command 2 and whose marks have all
+// passed, so every effect that waits for one ends at its first frame.
+void tickWithEveryMarkPassed(FakePlayer& player, pc::Machine& m) {
+  for (uint32_t k = 0; k < 23; ++k) player.set(runtime::kBlockMarks + k, 1);
   player.onPoll = [&player, &m] {
     uint32_t at = player.block() + runtime::kBlockTicks;
     m.write32(at, m.read32(at) + 1);
@@ -79,11 +90,10 @@ pc::ExecResult runMainPart(pc::Machine& m) {
 
 TEST(MainPart, FromTextModeShowsTheOpeningPictureAndRunsAllSlots) {
   MachineFixture f;
-  f.putGameFile("lumenf.exe", HandArchive::build(1936, {{"LOGO2.PIX", logoPicture()},
-                                                        {"LOGO1.PAL", logoPalette()}}));
+  f.putGameFile("lumenf.exe", HandArchive::build(1936, showMembers()));
   FakePlayer player(*f.machine);
   pc::Machine& m = *f.machine;
-  tickAndPassMarkZero(player, m);
+  tickWithEveryMarkPassed(player, m);
   SlotOneSnapshot atSlotOne(m, f.trace, false);
   auto result = runMainPart(*f.machine);
   EXPECT_EQ(result.error, 0);
@@ -95,9 +105,7 @@ TEST(MainPart, FromTextModeShowsTheOpeningPictureAndRunsAllSlots) {
   EXPECT_EQ(atSlotOne.page48000, logoPicture());
   EXPECT_EQ(atSlotOne.dac, logoPalette());
   EXPECT_EQ(atSlotOne.start, 48000);
-  // The shatter leaves its picture shown from 48000 for the next slot.
-  EXPECT_EQ(m.vga().mode(), 0x13);
-  EXPECT_EQ(runtime::readCrtc(m, 0x0C) << 8 | runtime::readCrtc(m, 0x0D), 48000);
+  // (What the slots leave on screen is each effect's own test.)
   // Twelve slots in order, between the player's commands 1 and 0.
   auto slots = f.trace.events("slot");
   ASSERT_EQ(slots.size(), 12u);
@@ -112,8 +120,7 @@ TEST(MainPart, FromTextModeShowsTheOpeningPictureAndRunsAllSlots) {
 TEST(MainPart, AfterTheIntroInMode13hNothingNewIsDrawn) {
   MachineFixture f;
   pc::Machine& m = *f.machine;
-  f.putGameFile("lumenf.exe", HandArchive::build(
-                                  0, {{"LOGO2.PIX", logoPicture()}, {"LOGO1.PAL", logoPalette()}}));
+  f.putGameFile("lumenf.exe", HandArchive::build(0, showMembers()));
   runtime::setUnchained(m);
   auto left = pattern(64000, 77);
   runtime::putChunky(m, 48000, left.data(), 16000);
@@ -178,11 +185,14 @@ class SpaceEveryFrame : public pc::FrameSink {
 
 TEST(MainPart, MemoryIsTheSameBeforeAndAfterTheSlots) {
   MachineFixture f;
+  f.putGameFile("lumenf.exe", HandArchive::build(0, showMembers()));
   MainPart part(*f.machine);
+  part.rt.startUp();
   SpaceEveryFrame space(part.rt.stopKey);
   f.machine->setFrameSink(&space);
   runtime::MemoryMark before = part.rt.markMemory();
   runSequence(part);
+  part.rt.keyboard.removeKeyboard();
   EXPECT_EQ(part.rt.markMemory().low, before.low);
   EXPECT_EQ(part.rt.markMemory().high, before.high);
 }

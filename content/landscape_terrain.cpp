@@ -12,7 +12,7 @@ namespace content {
 namespace {
 
 constexpr int N = kLandSide;
-constexpr double kValleyRadius = 46;
+constexpr double kValleyRadius = 68;
 
 uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
   uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
@@ -105,11 +105,11 @@ std::vector<float> makeTerrain(const std::vector<LandPoint>& track) {
     for (int x = 0; x < N; ++x) {
       size_t i = size_t(y) * N + x;
       double base = std::clamp((fbm(x, y, 128, 6, 11) - 0.5) * 2.4 + 0.5, 0.0, 1.0);
-      double hills = 8 + 58 * base;
+      double hills = 7 + 40 * base;
       double ranges = smooth(0.36, 0.62, fbm(x + 300, y, 256, 2, 23));
       // Warped so that the crests wander instead of following the lattice.
       double wx = x + 70 * (fbm(x, y, 64, 3, 41) - 0.5), wy = y + 70 * (fbm(x, y, 64, 3, 43) - 0.5);
-      double t = hills + ranges * 92 * ridged(wx, wy, 37);
+      double t = hills + ranges * 96 * ridged(wx, wy, 37);
       // The ridges: a mound across the track where the carving fades;
       // the lakes: the river widens.
       double ridge = 0, carve = 1, lake = 0;
@@ -127,9 +127,11 @@ std::vector<float> makeTerrain(const std::vector<LandPoint>& track) {
       double d = dist[i];
       // The valley's floor rises gently away from the river.
       double wobble = 6 * (noise(x, y, 16, 51) - 0.5);
-      double s = std::clamp((d + wobble) / kValleyRadius, 0.0, 1.0);
-      double floorH = 7 + 5 * noise(x, y, 32, 53);
-      double profile = floorH + (t - floorH) * std::pow(s, 1.6) * (3 - 2 * s);
+      // Around a lake the valley floor widens with the water.
+      double s = std::clamp((std::max(0.0, d - lake * 22) + wobble) / kValleyRadius, 0.0, 1.0);
+      double floorH = 5.5 + 3.5 * noise(x, y, 32, 53);
+      // A flat floor by the river, then the slopes rise to the hills.
+      double profile = floorH + (t - floorH) * std::pow(smooth(0.22, 1.0, s), 1.3);
       double v = t + carve * (std::min(profile, t) - t);
       // River along the bottom, lakes where the valley widens.
       double riverWidth = 2.0 + 1.5 * noise(x, y, 8, 57) + lake * 22;

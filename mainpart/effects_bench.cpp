@@ -1,0 +1,96 @@
+// Host time per frame of slots 1-3 (the melt's gather and plane copies, the
+// dots' move pass at 12000 dots, the shatter's page copy and 30 flat
+// shards), against the 14.27 ms a display frame lasts.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "mainpart/dots.h"
+#include "mainpart/main_part.h"
+#include "mainpart/melt.h"
+#include "mainpart/shatter.h"
+#include "runtime/machine_fixture_test.h"
+#include "runtime/vga_services.h"
+
+namespace mainpart {
+namespace {
+
+constexpr double kFrameMs = 14.27;
+
+// "frame_percent": the share of one display frame the work takes.
+void report(benchmark::State& state) {
+  state.counters["display_frame_ms"] = kFrameMs;
+  state.counters["frame_percent"] =
+      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_MeltFrame(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  MainPart part(*f.machine);
+  runtime::Runtime& rt = part.rt;
+  runtime::setUnchained(rt.pc);
+  uint32_t table = rt.allocPreferHigh(4 * kMeltPixels);
+  uint32_t a = rt.allocPreferHigh(kMeltPixels), b = rt.allocPreferHigh(kMeltPixels);
+  makeTable(rt, table);
+  uint32_t page = 0;
+  for (auto _ : state) {
+    meltFrame(rt.ram(b, kMeltPixels), rt.ram(table, 4 * kMeltPixels), rt.ram(a, kMeltPixels));
+    runtime::putPlanes(rt.pc, page, a, 16000);
+    page = page == 32000 ? 0 : page + 16000;
+    std::swap(a, b);
+  }
+  report(state);
+}
+BENCHMARK(BM_MeltFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DotsFrame(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  MainPart part(*f.machine);
+  runtime::Runtime& rt = part.rt;
+  runtime::buildCosTable(rt.cosTable);
+  runtime::rechain(rt.pc);
+  std::vector<uint8_t> dots(4 * kDotSlots), positions(4 * kDotSlots), hits(64000);
+  DotsState s;
+  s.dots = dots.data();
+  s.positions = positions.data();
+  s.hits = hits.data();
+  s.framesPassed = 1;
+  while (s.active < uint32_t(kDotSlots)) {  // fill up first: the steady state
+    drawDotsFrame(rt, s);
+    advanceDots(rt, s);
+  }
+  for (auto _ : state) {
+    drawDotsFrame(rt, s);
+    advanceDots(rt, s);
+  }
+  report(state);
+}
+BENCHMARK(BM_DotsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ShatterFrame(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  MainPart part(*f.machine);
+  runtime::Runtime& rt = part.rt;
+  runtime::setUnchained(rt.pc);
+  runtime::fillVideo(rt.pc, 48000, 16000, 7);
+  const ShardTable start = launchShards(rt.rng);
+  ShardTable shards = start;
+  Polygon poly;
+  uint32_t page = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    if (++frame == 240) {  // a whole run of the effect, then again
+      frame = 0;
+      shards = start;
+    }
+    runtime::copyVideo(rt.pc, page, 48000, 16000);
+    moveAndDrawShards(rt.pc, shards, poly, 1, page);
+    page = page == 32000 ? 0 : page + 16000;
+  }
+  report(state);
+}
+BENCHMARK(BM_ShatterFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mainpart

@@ -1,5 +1,6 @@
 #include "app/programs.h"
 
+#include "credits/credits.h"
 #include "launcher/launcher.h"
 #include "mainpart/mainpart.h"
 #include "player/player.h"
@@ -15,6 +16,7 @@ void registerShowPrograms(pc::Dos& dos) {
   dos.registerProgram("lumenf.001", setup::main);
   dos.registerProgram("lumenf.002", player::main);
   dos.registerProgram("lumenf.004", mainpart::main);
+  dos.registerProgram("lumenf.005", credits::main);
 }
 
 }  // namespace app

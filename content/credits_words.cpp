@@ -18,10 +18,10 @@ constexpr int kRows = 160, kCells = 85;
 constexpr int kMaxWidth = 150, kMaxHeight = 66;
 
 const char* const kWords[kCreditsWordCount] = {
-    "Lumen|flare", "credits", "roll",   "code",  "by the", "Lumen|flare", "team",
-    "art",         "by the",  "Lumen|flare", "team", "music", "by the", "Lumen|flare",
-    "team",        "made",    "with",   "SDL2",  "libxmp", "libpng", "Free|Type",
-    "DejaVu",      "fonts",   "greets", "to",    "all",    "bye!"};
+    "Lumen|flare", "credits", "roll",        "code", "by the", "Lumen|flare", "team",
+    "art",         "by the",  "Lumen|flare", "team", "music",  "by the",      "Lumen|flare",
+    "team",        "made",    "with",        "SDL2", "libxmp", "libpng",      "Free|Type",
+    "DejaVu",      "fonts",   "greets",      "to",   "all",    "bye!"};
 
 struct Ink {
   Mask mask{1, 1};
@@ -60,7 +60,8 @@ void placeWord(const std::string& word, uint8_t* bitmap) {
     for (const std::string& line : lines) {
       inks.push_back(inkOf(line, size));
       const Ink& ink = inks.back();
-      if (ink.right - ink.left + 1 > kMaxWidth || ink.bottom - ink.top + 1 > maxHeight) fits = false;
+      if (ink.right - ink.left + 1 > kMaxWidth || ink.bottom - ink.top + 1 > maxHeight)
+        fits = false;
       total += ink.bottom - ink.top + 1;
     }
     if (!fits) continue;

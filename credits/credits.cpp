@@ -78,11 +78,16 @@ Pacing pacingFor(const std::string& argument) {
     value = std::min(value * 10 + (argument[i] - '0'), 100000L);
   if (negative) value = -value;
   switch (value) {
-    case 0: return {4, 1};
-    case 1: return {1, 1};
-    case 2: return {1, 2};
-    case 3: return {1, 4};
-    default: return {1, 2};
+    case 0:
+      return {4, 1};
+    case 1:
+      return {1, 1};
+    case 2:
+      return {1, 2};
+    case 3:
+      return {1, 4};
+    default:
+      return {1, 2};
   }
 }
 

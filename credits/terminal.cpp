@@ -19,8 +19,7 @@ void putPixel(TerminalScreen& s, int x, int y, uint8_t colour) {
 }
 
 void showCursor(TerminalScreen& s) {
-  if (s.term.cursorVisible)
-    drawCell(s, cellX(s.term.column), cellY(s.term.row), kGlyphColour);
+  if (s.term.cursorVisible) drawCell(s, cellX(s.term.column), cellY(s.term.row), kGlyphColour);
 }
 
 void hideCursor(TerminalScreen& s) {
@@ -132,14 +131,30 @@ void runCommand(TerminalScreen& s, uint8_t command) {
       clearRow(s, t.row);
       t.column = 0;
       break;
-    case 'e': clearRow(s, t.row); break;
-    case '<': t.column = 0; break;
-    case '>': t.column = kTermColumns - 1; break;
-    case 'u': t.row = rowUp(t.row); break;
-    case 'd': t.row = rowDown(t.row); break;
-    case 'l': t.column = t.column == 0 ? kTermColumns - 1 : t.column - 1; break;
-    case 'r': t.column = t.column == kTermColumns - 1 ? 0 : t.column + 1; break;
-    case 'h': t.column = t.row = 0; break;
+    case 'e':
+      clearRow(s, t.row);
+      break;
+    case '<':
+      t.column = 0;
+      break;
+    case '>':
+      t.column = kTermColumns - 1;
+      break;
+    case 'u':
+      t.row = rowUp(t.row);
+      break;
+    case 'd':
+      t.row = rowDown(t.row);
+      break;
+    case 'l':
+      t.column = t.column == 0 ? kTermColumns - 1 : t.column - 1;
+      break;
+    case 'r':
+      t.column = t.column == kTermColumns - 1 ? 0 : t.column + 1;
+      break;
+    case 'h':
+      t.column = t.row = 0;
+      break;
     case 'H':
       t.column = t.row = 0;
       clearRow(s, 0);
@@ -156,11 +171,20 @@ void runCommand(TerminalScreen& s, uint8_t command) {
         t.row = rowUp(t.row);
       }
       break;
-    case '1': t.cursorVisible = true; break;
-    case '0': t.cursorVisible = false; break;
-    case 'E': t.highlight = true; break;
-    case 'F': t.highlight = false; break;
-    default: break;  // 'P' and unknown commands: only the cursor redraw
+    case '1':
+      t.cursorVisible = true;
+      break;
+    case '0':
+      t.cursorVisible = false;
+      break;
+    case 'E':
+      t.highlight = true;
+      break;
+    case 'F':
+      t.highlight = false;
+      break;
+    default:
+      break;  // 'P' and unknown commands: only the cursor redraw
   }
   showCursor(s);
 }

@@ -1,0 +1,170 @@
+#include "credits/liquid.h"
+
+#include <gtest/gtest.h>
+
+#include "credits/credits_fixture_test.h"
+
+namespace credits {
+namespace {
+
+class LiquidTest : public testing::CreditsFixture {
+ protected:
+  LiquidTest() {
+    resetLiquid(liquid);
+    fillBackground(liquid);
+    pc().writeBlock(0xA0000, liquid.background.data(), uint32_t(liquid.background.size()));
+  }
+  int16_t& height(int row, int cell) { return liquid.newest()[row * kFieldCells + cell]; }
+  int topRow(int column) { return (liquid.tops[size_t(column)] - 2 * column) / 320; }
+  Liquid liquid;
+};
+
+TEST_F(LiquidTest, FlatLiquidContinuesTheSkyBands) {
+  renderLiquid(pc(), liquid);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(pixel(x, y), y + 1) << x << "," << y;
+  for (int j = 0; j < kFieldRows; ++j) EXPECT_EQ(liquid.tops[size_t(j)], 114 * 320 + 2 * j);
+}
+
+TEST_F(LiquidTest, AHighFrontCellHidesTheCellsBehindIt) {
+  height(7, 0) = 100;
+  renderLiquid(pc(), liquid);
+  for (int y = 187; y < 200; ++y) {
+    EXPECT_EQ(pixel(14, y), 200) << y;
+    EXPECT_EQ(pixel(15, y), 200) << y;
+  }
+  // Cells 13..84 paint one row each, in their own colours.
+  for (int y = 115; y < 187; ++y) EXPECT_EQ(pixel(14, y), y + 1) << y;
+  EXPECT_EQ(topRow(7), 114);
+  EXPECT_EQ(pixel(16, 190), 191);  // the next column is flat
+}
+
+TEST_F(LiquidTest, TheSkyReturnsWhereTheLiquidSank) {
+  renderLiquid(pc(), liquid);
+  // A letter drawn into the sky behind a column the liquid then covers.
+  liquid.background[50 * 320 + 20] = 222;
+  for (int k = 0; k < kFieldCells; ++k) height(10, k) = 600;
+  renderLiquid(pc(), liquid);
+  EXPECT_LT(topRow(10), 50);
+  EXPECT_GE(pixel(20, 60), 116);  // liquid colours, not the sky's
+  EXPECT_GE(pixel(21, 50), 116);
+  // A dent deeper than the flat surface: the liquid sinks below row 114.
+  for (int k = 0; k < kFieldCells; ++k) height(10, k) = -300;
+  renderLiquid(pc(), liquid);
+  int top = topRow(10);
+  EXPECT_GT(top, 114);
+  EXPECT_EQ(pixel(20, 50), 222);
+  for (int y = 0; y <= top; ++y)
+    if (y != 50) {
+      ASSERT_EQ(pixel(20, y), y + 1) << y;
+    }
+  for (int y = 0; y <= top; ++y) ASSERT_EQ(pixel(21, y), y + 1) << y;
+}
+
+TEST_F(LiquidTest, TallLiquidStopsAtTheTopRow) {
+  for (int k = 0; k < kFieldCells; ++k) height(3, k) = 30000;
+  renderLiquid(pc(), liquid);
+  EXPECT_EQ(pixel(6, 0), 200);
+  EXPECT_LT(liquid.tops[3], 0);
+  for (int k = 0; k < kFieldCells; ++k) height(3, k) = 0;
+  renderLiquid(pc(), liquid);
+  for (int y = 0; y < 200; ++y) ASSERT_EQ(pixel(6, y), y + 1) << y;
+}
+
+TEST_F(LiquidTest, FillBlockStopsBeforeTheLastInteriorRowAndCell) {
+  fillBlock(liquid, 156, 80, 10, 77);
+  for (int r = 150; r < kFieldRows; ++r)
+    for (int k = 75; k < kFieldCells; ++k) {
+      bool inside = (r == 156 || r == 157) && k >= 80 && k <= 82;
+      ASSERT_EQ(height(r, k), inside ? 77 : 0) << r << "," << k;
+    }
+}
+
+TEST_F(LiquidTest, StepFollowsTheRippleEquation) {
+  height(5, 5) = 64;
+  height(0, 9) = 50;    // an edge cell: never computed
+  height(20, 20) = -1;  // negative sums shift arithmetically
+  height(20, 22) = -2;
+  int16_t* older = liquid.older();
+  older[30 * kFieldCells + 30] = 10;
+  liquidStep(liquid, 4);
+  liquid.parity = 1 - liquid.parity;
+  EXPECT_EQ(height(4, 5), 30);  // 64 >> 1 = 32, minus 32 >> 4
+  EXPECT_EQ(height(5, 4), 30);
+  EXPECT_EQ(height(5, 5), 0);
+  EXPECT_EQ(height(0, 9), 0);   // the older field's edge, untouched
+  EXPECT_EQ(height(1, 9), 24);  // 25 - 25 >> 4
+  // s = -3: (-3 >> 1) = -2; -2 - (-2 >> 4) = -2 + 1 = -1.
+  EXPECT_EQ(height(20, 21), -1);
+  // v = 0 - 10 = -10; -10 - (-10 >> 3) = -10 + 2 = -8.
+  liquid.parity = 1 - liquid.parity;
+  liquid.older()[30 * kFieldCells + 30] = 10;
+  for (int r = 29; r <= 31; ++r)
+    for (int k = 29; k <= 31; ++k) liquid.newest()[r * kFieldCells + k] = 0;
+  liquidStep(liquid, 3);
+  EXPECT_EQ(liquid.older()[30 * kFieldCells + 30], -8);
+}
+
+TEST_F(LiquidTest, RandomDropsAreTheSameEveryRun) {
+  // The generator from state 0: state := state x 08088405h + 1.
+  uint32_t state = 0;
+  auto next = [&](uint32_t n) {
+    state = state * 0x08088405u + 1u;
+    return (state >> 16) % n;
+  };
+  int row = int(next(154)) + 3, cell = int(next(79)) + 3, size = int(next(10)) + 1;
+  int level = int(next(16)) + 4;
+  randomDrop(liquid, 16, 4);
+  EXPECT_EQ(height(row, cell), level);
+  EXPECT_EQ(height(row + size - 1, std::min(cell + size - 1, 82)), level);
+  Liquid again;
+  resetLiquid(again);
+  randomDrop(again, 16, 4);
+  for (int i = 0; i < 200; ++i) {
+    randomDrop(liquid, 64, 64);
+    randomDrop(again, 64, 64);
+  }
+  EXPECT_EQ(liquid.fields, again.fields);
+  EXPECT_EQ(liquid.randomState, again.randomState);
+}
+
+TEST_F(LiquidTest, SinkingLevelRunsFrom128ToMinus256) {
+  struct Case {
+    int32_t tick;
+    int16_t level;
+  };
+  for (Case c :
+       {Case{2040, 128}, Case{2041, 127}, Case{2145, -64}, Case{2250, -256}, Case{2039, 129}})
+    EXPECT_EQ(sinkingLevel(c.tick), c.level) << c.tick;
+}
+
+TEST_F(LiquidTest, MovingMarksShareTheirCounters) {
+  circlingBump(liquid);  // a = 0: row 80, cell 72
+  EXPECT_EQ(height(80, 72), 128);
+  EXPECT_EQ(height(82, 74), 128);
+  EXPECT_EQ(liquid.circleCount, 1);
+  twoCircles(liquid);  // the bump at count 1, then the dent at count 0
+  EXPECT_EQ(liquid.circleCount, 2);
+  EXPECT_EQ(liquid.counterCount, 1);
+  EXPECT_EQ(height(80, 74), -128);  // dent: row 80, cell 42 + 32
+  wanderingDent(liquid, 790);       // a = 0: row 80, cell 74
+  EXPECT_EQ(height(80, 74), -128);
+}
+
+TEST_F(LiquidTest, StampPressesEverySetBitAndIgnoresUnknownBitmaps) {
+  std::vector<uint8_t> bits(2 * 1700, 0);
+  bits[1700 + 0] = 0x01;     // bitmap 1, cell (0, 0)
+  bits[1700 + 1699] = 0x80;  // bitmap 1, bit 13599: row 159, cell 84
+  liquid.wordBitmaps = bits.data();
+  liquid.wordCount = 2;
+  stampBitmap(liquid, 1, -80);
+  EXPECT_EQ(height(0, 0), -80);
+  EXPECT_EQ(height(159, 84), -80);
+  EXPECT_EQ(height(0, 1), 0);
+  stampBitmap(liquid, 2, 99);  // beyond the stored bitmaps: nothing
+  stampBitmap(liquid, -1, 99);
+  EXPECT_EQ(height(0, 0), -80);
+}
+
+}  // namespace
+}  // namespace credits

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "content/landscape.h"
 #include "content/lzss3_test_data.h"
+#include "content/registry.h"
 #include "runtime/lzss3.h"
 
 namespace content {
@@ -136,6 +138,25 @@ TEST(Lzss3Encoder, PacksAtLeastAsTightlyAsGreedy) {
     const Bytes greedy = lzss3EncodeGreedy(data);
     EXPECT_EQ(lzss3test::decode(greedy, data.size()), data);
     EXPECT_LE(optimal, greedy.size());
+  }
+}
+
+// The members the build ships for the landscape: the generator's own maps,
+// packed with its own options, beat the greedy packer and unpack in place.
+TEST(Lzss3Encoder, TheLandscapeMembersBeatGreedyAndUnpackInPlace) {
+  Registry registry;
+  addLandscape(registry);
+  const LandscapeData d = makeLandscape();
+  struct Case {
+    const char* member;
+    const Bytes* map;
+  };
+  for (const Case& c : {Case{"LANDGND.LZ3", &d.heights}, Case{"LANDTOP.LZ3", &d.colours}}) {
+    ASSERT_TRUE(registry.has(c.member)) << c.member;
+    const Bytes& packed = registry.member(c.member);
+    EXPECT_LE(packed.size(), lzss3EncodeGreedy(*c.map).size()) << c.member;
+    EXPECT_EQ(lzss3Inspect(packed).inPlaceShortfall, 0u) << c.member;
+    EXPECT_EQ(runtimeDecodeInPlace(packed, c.map->size()), *c.map) << c.member;
   }
 }
 

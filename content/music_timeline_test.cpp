@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace content {
 namespace {
@@ -49,6 +51,45 @@ TEST(MusicTimeline, MarksAndTargetsAgreeWithTheOrders) {
       EXPECT_LT(tick, before.tick);
     }
   }
+}
+
+// The marks the programs wait for and the targets they request, exactly:
+// a table that loses one leaves an effect waiting or a jump going nowhere.
+TEST(MusicTimeline, HoldsEveryMarkAndTargetTheShowUses) {
+  struct Case {
+    const ModuleTimeline* timeline;
+    std::vector<int> marks;
+    std::vector<JumpTarget> targets;
+  };
+  const Case cases[] = {
+      {&introTimeline(), {3, 4, 5}, {{0x0621, 4, 5}}},
+      {&mainTimeline(),
+       {0, 1, 2, 6, 7, 8, 9, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x12, 0x13, 0x14, 0x15, 0x16},
+       {{0x083C, 1, 2},
+        {0x193C, 7, 8},
+        {0x2131, 0x0A, 0x0B},
+        {0x2540, 0x0D, 0x0E},
+        {0x3640, 0x13, 0x14}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> marks;
+    for (const MusicMark& m : c.timeline->marks) marks.push_back(m.mark);
+    std::sort(marks.begin(), marks.end());
+    for (int k : c.marks)
+      EXPECT_TRUE(std::binary_search(marks.begin(), marks.end(), k))
+          << c.timeline->member << " lacks mark " << k;
+    ASSERT_EQ(c.timeline->targets.size(), c.targets.size()) << c.timeline->member;
+    for (size_t i = 0; i < c.targets.size(); ++i) {
+      EXPECT_EQ(c.timeline->targets[i].target, c.targets[i].target) << c.timeline->member;
+      EXPECT_EQ(c.timeline->targets[i].afterMark, c.targets[i].afterMark) << c.timeline->member;
+      EXPECT_EQ(c.timeline->targets[i].beforeMark, c.targets[i].beforeMark) << c.timeline->member;
+    }
+  }
+  // The marks of a module are in the order they play.
+  for (const ModuleTimeline* t : {&introTimeline(), &mainTimeline()})
+    for (size_t i = 1; i < t->marks.size(); ++i)
+      EXPECT_LT(t->marks[i - 1].tick, t->marks[i].tick)
+          << t->member << " mark " << t->marks[i].mark;
 }
 
 double frames(int32_t ticks) { return ticks / kTicksPerFrame; }

@@ -63,6 +63,22 @@ TEST(Slots, SpaceInTheMeltAndInTheShatterEndOnlyThem) {
   EXPECT_TRUE(fx.page(48000) == testing::testPicture(5));
 }
 
+TEST(Slots, EscInTheMeltOrTheShatterStillGivesTheMemoryBack) {
+  EffectFixture fx(members());
+  MainPart& part = *fx.part;
+  runtime::MemoryMark before = fx.rt().markMemory();
+  fx.recorder.keys[fx.recorder.frames.size() + 30] = testing::kEsc;
+  slot1Melt(part);
+  EXPECT_EQ(fx.rt().stopKey, runtime::kStopEsc);
+  EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
+  fx.rt().stopKey = 0;
+  loadShatterPicture(part);  // slot 2's load, without its dots
+  fx.recorder.keys[fx.recorder.frames.size() + 30] = testing::kEsc;
+  slot3Shatter(part);
+  EXPECT_EQ(fx.rt().stopKey, runtime::kStopEsc);
+  EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
+}
+
 TEST(Slots, EscDuringTheDotsEndsTheShowAfterThem) {
   runtime::testing::MachineFixture f;
   f.putGameFile("lumenf.exe", runtime::testing::HandArchive::build(64, members()));

@@ -55,14 +55,13 @@ Palette flatPalette(uint8_t r, uint8_t g, uint8_t b) {
   return p;
 }
 
-// A pass costs the time a 386 needs for it. In the realtime clock the pass
-// takes what it takes; the wait for the next event of the machine keeps
-// the loop from spinning faster than anything on screen can change.
+// A pass costs the time a 386 needs for it, in both clocks. In the
+// realtime clock the host usually does it faster; the machine's wait then
+// sleeps off the lead, so the loop runs at the old machine's pace instead of
+// spinning a whole core.
 void passTime(pc::Machine& pc) {
-  if (pc.clockMode() == pc::ClockMode::Deterministic)
-    pc.spend(kPassTime);
-  else
-    pc.idle();
+  pc.spend(kPassTime);
+  if (pc.clockMode() == pc::ClockMode::Realtime) pc.idle();
 }
 
 }  // namespace

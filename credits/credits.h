@@ -23,8 +23,8 @@ struct Pacing {
 // The first argument, converted as a decimal number (non-numbers are 0).
 Pacing pacingFor(const std::string& argument);
 
-// Virtual CPU time of one pass of the main loop (liquid step and drawing on
-// a 386) in the deterministic clock.
+// CPU time of one pass of the main loop (liquid step and drawing on a 386),
+// charged in both clocks.
 constexpr pc::Time kPassTime = 3 * pc::kMillisecond;
 
 struct Credits {

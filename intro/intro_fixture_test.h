@@ -37,8 +37,9 @@ class Recorder : public pc::FrameSink {
     s.cellHeight = v.crtcRegister(0x09) & 0x1F;
     if (keepDac && info.dac) s.dac.assign(info.dac, info.dac + 768);
     frames.push_back(std::move(s));
+    if (held_) m_.keyboardController().release(held_, false), held_ = 0;
     auto key = keys.find(frames.size());
-    if (key != keys.end()) m_.keyboardController().press(key->second, false);
+    if (key != keys.end()) m_.keyboardController().press(held_ = key->second, false);
     if (onFrame) onFrame(frames.size());
     // A run that never ends on its own is a failure, not a hang.
     if (frames.size() % 20000 == 0) m_.keyboardController().press(0x01, false);
@@ -50,6 +51,7 @@ class Recorder : public pc::FrameSink {
 
  private:
   pc::Machine& m_;
+  uint8_t held_ = 0;  // released at the next frame
 };
 
 // A title picture: 320 x 100 values 0..7 in bands and diagonals.

@@ -1,0 +1,66 @@
+#include "intro/texture_map.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/vga/vga.h"
+#include "runtime/machine_fixture_test.h"
+#include "runtime/vga_services.h"
+
+namespace intro {
+namespace {
+
+TEST(TextureMap, OffsetsWrapInsideTheTextureForBothLayouts) {
+  const struct {
+    TextureLayout layout;
+    uint32_t u, v;
+    uint16_t offset;
+  } cases[] = {
+      {TextureLayout::k512x128, 0, 0, 0},
+      {TextureLayout::k512x128, 511u << 23, 0, 511},
+      {TextureLayout::k512x128, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF},  // last texel
+      {TextureLayout::k512x128, 3u << 23, 5u << 25, 5 * 512 + 3},
+      {TextureLayout::k256x256, 3u << 24, 5u << 24, 5 * 256 + 3},
+      {TextureLayout::k256x256, 0xFFFFFFFF, 0, 255},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texelOffset(c.u, c.v, c.layout), c.offset) << c.u;
+  EXPECT_EQ(nextDrawPage(0), 16000u);
+  EXPECT_EQ(nextDrawPage(16000), 32000u);
+  EXPECT_EQ(nextDrawPage(32000), 0u);
+}
+
+// Every pixel of the page is the texel its (x + 4) sampling point falls on,
+// with steps that change from row to row.
+TEST(TextureMap, MapRowsFillsEveryPlaneOfThePage) {
+  runtime::testing::MachineFixture f;
+  pc::Machine& m = *f.machine;
+  runtime::setUnchained(m);
+  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 17);
+  TextureMapping map;
+  map.m0 = 0x00C00000;
+  map.m1 = 0x00300000;
+  map.d0 = -0x1000;
+  map.d1 = 0x2000;
+  for (int r = 0; r < 200; ++r) {
+    map.u[r] = 0x12345678u + uint32_t(r) * 0x00A00000u;
+    map.v[r] = 0x80000000u - uint32_t(r) * 0x01200000u;
+  }
+  for (TextureLayout layout : {TextureLayout::k512x128, TextureLayout::k256x256}) {
+    mapRows(m, 32000, map, texture.data(), layout);
+    for (int r = 0; r < 200; ++r)
+      for (int x = 0; x < 320; ++x) {
+        const uint32_t s0 = uint32_t(map.m0 + r * map.d0), s1 = uint32_t(map.m1 + r * map.d1);
+        const uint16_t at =
+            texelOffset(map.u[r] + uint32_t(x + 4) * s0, map.v[r] + uint32_t(x + 4) * s1, layout);
+        ASSERT_EQ(m.vga().plane(x % 4, 32000 + uint32_t(r) * 80 + uint32_t(x / 4)), texture[at])
+            << x << "," << r;
+      }
+    // Nothing outside the page.
+    EXPECT_EQ(m.vga().plane(0, 16000 + 15999), 0);
+    EXPECT_EQ(m.vga().plane(3, 48000), 0);
+  }
+}
+
+}  // namespace
+}  // namespace intro

@@ -182,7 +182,9 @@ TEST_F(DotsFrames, TheFirstFrameDrawsNothingAndTheCounterReads24000OnceFull) {
   EXPECT_EQ(counter(), "24000");
   // Everything but the counter's corner is the hit buffer.
   for (uint32_t i = 0; i < 64000; ++i)
-    if (i / 320 < 191 || i % 320 < 272) ASSERT_EQ(screen(i), hits[i]) << i;
+    if (i / 320 < 191 || i % 320 < 272) {
+      ASSERT_EQ(screen(i), hits[i]) << i;
+    }
   // Every byte counts its dots: 24000 points in all.
   uint32_t total = 0;
   for (uint8_t h : hits) total += h & 0x3F;

@@ -47,7 +47,11 @@ ModEvent ModPatterns::at(int pattern, int row, int channel) const {
     return e;
   const uint8_t* c =
       &cells_[((size_t(pattern) * 64 + size_t(row)) * size_t(channels_) + size_t(channel)) * 4];
-  e.sample = uint8_t((c[0] & 0xF0) | (c[2] >> 4));
+  // The two nibbles can spell 32 ... 255 in a damaged module; a module has
+  // 31 samples, so such a number names none (the block's instruments stay
+  // within 0 ... 31).
+  uint8_t sample = uint8_t((c[0] & 0xF0) | (c[2] >> 4));
+  e.sample = sample <= 31 ? sample : 0;
   e.period = uint16_t(((c[0] & 0x0F) << 8) | c[1]);
   e.effect = c[2] & 0x0F;
   e.param = c[3];

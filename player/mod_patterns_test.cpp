@@ -39,6 +39,22 @@ TEST(ModPatterns, ReadsCellsOfEveryTag) {
   }
 }
 
+TEST(ModPatterns, SampleNumbersAboveThirtyOneNameNoSample) {
+  struct Case {
+    uint8_t b0, b2, sample;
+  } cases[] = {
+      {0x10, 0xF0, 31}, {0x00, 0x10, 1}, {0x20, 0x00, 0}, {0xF1, 0xF8, 0}, {0x10, 0x00, 16}};
+  for (const Case& c : cases) {
+    auto m = module("M.K.", 4, 1, 0);
+    m[1084] = c.b0, m[1084 + 1] = 0xAC, m[1084 + 2] = c.b2;
+    ModPatterns p;
+    ASSERT_TRUE(p.parse(m.data(), m.size()));
+    ModEvent e = p.at(0, 0, 0);
+    EXPECT_EQ(e.sample, c.sample) << int(c.b0) << "/" << int(c.b2);
+    EXPECT_EQ(e.period, ((c.b0 & 0x0F) << 8) | 0xAC);
+  }
+}
+
 TEST(ModPatterns, RefusesWhatDoesNotFitAndNeverReadsOutside) {
   auto good = module("M.K.", 4, 3, 2);
   ModPatterns p;

@@ -298,7 +298,8 @@ void ResidentPlayer::apply(const Pending& p) {
   for (auto [ch, instrument] : e.notes) {
     if (ch >= 32) continue;
     b[kBlockNoteFlags + uint32_t(ch)] = 1;
-    if (instrument > 0) b[kBlockInstruments + 4u * uint32_t(ch)] = uint8_t(instrument);
+    if (instrument > 0 && instrument <= 31)
+      b[kBlockInstruments + 4u * uint32_t(ch)] = uint8_t(instrument);
   }
   for (int k : e.marks) {
     if (k < 0 || k >= kMarkCount || b[kBlockMarks + uint32_t(k)]) continue;

@@ -226,3 +226,44 @@ TEST_F(CreditsTest, EscapeFadesTheSameWayThenStopsTheShow) {
 
 }  // namespace
 }  // namespace credits
+
+namespace credits {
+namespace {
+
+// The player's tick counter running 200 times as fast as the music's
+// clock from command 3 on, so that a whole run takes a few hundred passes.
+class FastTicks : public pc::Device {
+ public:
+  FastTicks(pc::Machine& m, runtime::testing::FakePlayer& p) : m_(m), p_(p) {}
+  pc::Time nextEvent(pc::Time) const override { return pc::kNever; }
+  void advanceTo(pc::Time t) override {
+    bool started = false;
+    for (auto c : p_.commands) started = started || c.n == 3;
+    if (!started) return;
+    if (start_ < 0) start_ = t;
+    m_.write32(p_.block() + runtime::kBlockTicks,
+               uint32_t((t - start_) / (100 * pc::kMicrosecond)));
+  }
+
+ private:
+  pc::Machine& m_;
+  runtime::testing::FakePlayer& p_;
+  pc::Time start_ = -1;
+};
+
+TEST_F(CreditsTest, MainRunsTheWholeScriptAndReturnsToTextMode) {
+  withPlayer();
+  player().set(runtime::kBlockVolume, 64);
+  FastTicks ticks(pc(), player());
+  pc().addDevice(&ticks);
+  pc::Program program{pc(), "lumenf.005", "3"};
+  EXPECT_EQ(main(program), 0);
+  pc().removeDevice(&ticks);
+  EXPECT_EQ(pc().vga().mode(), 3);
+  EXPECT_EQ(player().at(runtime::kBlockVolume), 0);
+  EXPECT_EQ(player().at(runtime::kBlockAbort), 0);
+  EXPECT_GT(pc().read32(player().block() + runtime::kBlockTicks), 13394u);
+}
+
+}  // namespace
+}  // namespace credits

@@ -41,9 +41,11 @@ void start(Credits& c) {
   TerminalScreen s = c.screen();
   startTyping(s, c.tick);
 }
+// The terminal reads the counter itself: the player may have ticked since
+// the pass began.
 void type(Credits& c) {
   TerminalScreen s = c.screen();
-  typeStep(s, c.tick);
+  typeStep(s, c.player.playerTicks());
 }
 
 }  // namespace

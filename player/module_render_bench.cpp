@@ -21,10 +21,15 @@ void renderMinute(benchmark::State& state, content::Bytes (*make)()) {
     return;
   }
   std::clock_t cpu = std::clock();
+  size_t rendered = 0;  // stereo frames: shows the minute was really rendered
   for (auto _ : state) {
     engine.start(44100, 2);
-    for (int tick = 0; tick < 60 * 50; ++tick) benchmark::DoNotOptimize(engine.playTick());
+    for (int tick = 0; tick < 60 * 50; ++tick) {
+      benchmark::DoNotOptimize(engine.playTick());
+      rendered += engine.samples().size() / 2;
+    }
   }
+  state.counters["rendered_seconds"] = double(rendered) / 44100.0 / double(state.iterations());
   double seconds = double(std::clock() - cpu) / CLOCKS_PER_SEC;
   state.counters["fraction_of_realtime"] = seconds / (double(state.iterations()) * 60.0);
 }

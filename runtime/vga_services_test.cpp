@@ -57,6 +57,26 @@ TEST_F(VgaServicesTest, UnchainedLayoutOfThePages) {
     for (int p = 0; p < 4; ++p) ASSERT_EQ(m.vga().plane(p, 32000 + k), m.vga().plane(p, 16000 + k));
 }
 
+// The way an effect plots after unchain: the map mask picks the plane,
+// the address is the byte of the page. Pixel (5, 0) of the page at 16000
+// lands in plane 1 at 16001 and nowhere else.
+TEST_F(VgaServicesTest, AfterUnchainTheMapMaskAndOffsetPickThePixel) {
+  setVideoMode(m, 0x13);
+  m.write8(0xA0000 + 16001, 0x11);  // chained: lands in plane 16001 % 4 = 1
+  unchain(m);
+  EXPECT_EQ(m.vga().sequencerRegister(0x04), 0x06);
+  EXPECT_EQ(m.vga().crtcRegister(0x14), 0x00);
+  EXPECT_EQ(m.vga().crtcRegister(0x17), 0xE3);
+  EXPECT_EQ(m.vga().plane(1, 16001), 0) << "unchain clears video memory";
+  const int x = 5, y = 0;
+  m.outb(0x3C4, 0x02);
+  m.outb(0x3C5, uint8_t(1 << (x % 4)));
+  m.write8(0xA0000 + 16000 + y * 80 + x / 4, 0x5C);
+  EXPECT_EQ(m.vga().plane(1, 16001), 0x5C);
+  for (int p : {0, 2, 3}) EXPECT_EQ(m.vga().plane(p, 16001), 0) << p;
+  EXPECT_EQ(m.vga().plane(1, 16001 + 4), 0) << "no chain-4 spreading";
+}
+
 TEST_F(VgaServicesTest, FourthPageShowsAfterSetStartAddress) {
   LastFrame sink;
   m.setFrameSink(&sink);

@@ -1,6 +1,7 @@
 // The terminal's font: DejaVu Sans Mono Bold set through FreeType into
-// 8 x 16 cells and cut at half coverage. The credits draw every dot two
-// pixels apart, so a bold face keeps the letters solid.
+// 8 x 16 cells and cut a little below half coverage. The credits draw every
+// dot two pixels apart, so a bold face at 17 pixels, whose stems are two
+// dots wide, keeps the letters solid.
 #include <algorithm>
 
 #include "content/credits_data.h"
@@ -9,11 +10,11 @@
 namespace content {
 namespace {
 
-constexpr int kBaselineRow = 12;  // glyph row of the baseline
+constexpr int kBaselineRow = 13;  // glyph row of the baseline
 
 void setGlyph(Bytes& font, int code) {
   std::string text(1, char(code));
-  TextMask t = renderText("DejaVuSansMono-Bold.ttf", 15, text, 0, 4);
+  TextMask t = renderText("DejaVuSansMono-Bold.ttf", 17, text, 0, 4);
   int left = 0, right = -1;
   inkColumns(t.mask, left, right);
   if (right < left) return;

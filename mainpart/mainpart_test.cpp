@@ -183,6 +183,23 @@ class SpaceEveryFrame : public pc::FrameSink {
   uint8_t& stopKey_;
 };
 
+// The memory tops as each slot is entered.
+class MemoryAtEachSlot : public pc::TraceSink {
+ public:
+  MemoryAtEachSlot(runtime::Runtime& rt, pc::TraceSink& next) : rt_(rt), next_(next) {
+    rt.pc.setTraceSink(this);
+  }
+  void line(const std::string& json) override {
+    if (json.find("\"event\":\"slot\"") != std::string::npos) marks.push_back(rt_.markMemory());
+    next_.line(json);
+  }
+  std::vector<runtime::MemoryMark> marks;
+
+ private:
+  runtime::Runtime& rt_;
+  pc::TraceSink& next_;
+};
+
 TEST(MainPart, MemoryIsTheSameBeforeAndAfterTheSlots) {
   MachineFixture f;
   f.putGameFile("lumenf.exe", HandArchive::build(0, showMembers()));
@@ -191,10 +208,18 @@ TEST(MainPart, MemoryIsTheSameBeforeAndAfterTheSlots) {
   SpaceEveryFrame space(part.rt.stopKey);
   f.machine->setFrameSink(&space);
   runtime::MemoryMark before = part.rt.markMemory();
+  MemoryAtEachSlot atSlot(part.rt, f.trace);
   runSequence(part);
   part.rt.keyboard.removeKeyboard();
   EXPECT_EQ(part.rt.markMemory().low, before.low);
   EXPECT_EQ(part.rt.markMemory().high, before.high);
+  // Each slot finds the memory the first found, but the shatter's: slot 2
+  // keeps its picture for it.
+  ASSERT_EQ(atSlot.marks.size(), 12u);
+  for (size_t i = 0; i < atSlot.marks.size(); ++i) {
+    bool same = atSlot.marks[i].low == before.low && atSlot.marks[i].high == before.high;
+    EXPECT_EQ(same, i + 1 != 3) << "slot " << i + 1;
+  }
 }
 
 }  // namespace

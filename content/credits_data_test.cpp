@@ -62,11 +62,15 @@ TEST(CreditsData, TextStreamIsWellFormedAndStopsBeforeTheScriptEnds) {
   size_t i = 0;
   bool stopped = false;
   int typed = 0;
+  int column = 0;        // outside blocks, for the check below
+  bool wrapped = false;  // the last character filled its row
   while (i < s.size() && !stopped) {
     if (s[i] != 0) {
       ++typed;
       ++i;
       time += 6;
+      column = (column + 1) % 17;
+      wrapped = column == 0;
       continue;
     }
     ASSERT_LT(i + 1, s.size());
@@ -92,6 +96,11 @@ TEST(CreditsData, TextStreamIsWellFormedAndStopsBeforeTheScriptEnds) {
     } else {
       EXPECT_NE(std::string("+-/\\={e<>udlrhHcb10EFP").find(char(command)), std::string::npos)
           << int(command);
+      // A row-down right after a full row would skip a row of the page.
+      EXPECT_FALSE(wrapped && command == '/') << "at byte " << i;
+      if (std::string("+/\\={<hHc").find(char(command)) != std::string::npos) column = 0;
+      if (command == 'b') column = (column + 16) % 17;
+      if (command != 'E' && command != 'F') wrapped = false;
       time += 6;
     }
   }

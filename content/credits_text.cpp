@@ -47,7 +47,8 @@ class Stream {
   void page(const std::vector<std::string>& lines, int hold, int glintLine = -1) {
     command('c');
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (i) command('/');
+      // A full line has already wrapped the cursor to the next row.
+      if (i && lines[i - 1].size() < 17) command('/');
       if (int(i) == glintLine) command('E');
       text(lines[i]);
       if (int(i) == glintLine) command('F');

@@ -1,6 +1,7 @@
 #include "app/programs.h"
 
 #include "credits/credits.h"
+#include "intro/intro.h"
 #include "launcher/launcher.h"
 #include "mainpart/mainpart.h"
 #include "player/player.h"
@@ -15,6 +16,7 @@ void registerShowPrograms(pc::Dos& dos) {
   dos.registerProgram("lumenf.exe", launcher::main);
   dos.registerProgram("lumenf.001", setup::main);
   dos.registerProgram("lumenf.002", player::main);
+  dos.registerProgram("lumenf.003", intro::main);
   dos.registerProgram("lumenf.004", mainpart::main);
   dos.registerProgram("lumenf.005", credits::main);
 }

@@ -45,8 +45,8 @@ constexpr int32_t F = 65536;  // one frame in 16.16
 
 TEST(LandscapeCurve, EvaluatesAgainstHandWorkedValues) {
   // Segment 0 covers frames 0..10, segment 1 frames 10..20.
-  std::vector<uint8_t> file = curveFile({{256, 16, 3, 1000, 0, 10 * F},
-                                         {-512, -32, -7, -5000, 10 * F, 20 * F}});
+  std::vector<uint8_t> file =
+      curveFile({{256, 16, 3, 1000, 0, 10 * F}, {-512, -32, -7, -5000, 10 * F, 20 * F}});
   struct Case {
     const char* what;
     int32_t t;
@@ -72,8 +72,8 @@ TEST(LandscapeCurve, EvaluatesAgainstHandWorkedValues) {
 }
 
 TEST(LandscapeCurve, KeepsTheSegmentLastUsedAndSearchesFromTheFirst) {
-  std::vector<uint8_t> file =
-      curveFile({{0, 0, 0, 1, 0, 10 * F}, {0, 0, 0, 2, 10 * F, 20 * F}, {0, 0, 0, 3, 20 * F, 30 * F}});
+  std::vector<uint8_t> file = curveFile(
+      {{0, 0, 0, 1, 0, 10 * F}, {0, 0, 0, 2, 10 * F, 20 * F}, {0, 0, 0, 3, 20 * F, 30 * F}});
   PathCurve curve = curveOver(file);
   EXPECT_EQ(evalCurve(curve, 25 * F), 3);
   EXPECT_EQ(curve.last, 2);
@@ -93,9 +93,9 @@ TEST(LandscapeProjection, RowsZeroAndLast) {
   struct Case {
     int row, index, line;
   };
-  const Case cases[] = {{0, 128, 128}, {0, 129, 160}, {0, 131, 224}, {0, 132, 0}, {0, 255, 0},
-                        {0, 127, 96},  {0, 124, 0},   {159, 0, 87},  {159, 255, 168},
-                        {159, 128, 128}};
+  const Case cases[] = {{0, 128, 128},   {0, 129, 160},  {0, 131, 224}, {0, 132, 0},
+                        {0, 255, 0},     {0, 127, 96},   {0, 124, 0},   {159, 0, 87},
+                        {159, 255, 168}, {159, 128, 128}};
   for (const Case& c : cases)
     EXPECT_EQ(table[c.row * 256 + c.index], c.line) << "row " << c.row << " index " << c.index;
   EXPECT_EQ(projectionDistance(159), 506);

@@ -74,6 +74,9 @@ TEST(Random, FixedSequenceUntilSeeded) {
   uint32_t s1 = std::rotr(uint32_t(0x78ED7F34u + 0x354C63F7u + s0), 1);
   uint32_t s2 = 0xA78332BFu + 0x067B784Bu - s1;
   EXPECT_EQ(first[0], (s0 ^ s2) + s1);
+  // The five values worked out apart from this code.
+  EXPECT_EQ(first, (std::vector<uint32_t>{0x0039F812u, 0x8CDB66D1u, 0x6FE48531u, 0x89A72EF4u,
+                                          0x3DEE2E68u}));
 
   Random c, d;
   c.seedFrom(1000);

@@ -134,6 +134,8 @@ TEST(Runtime, SeedRandomTakesTheBiosTickCount) {
   EXPECT_EQ(rt.rng.s1, std::rotr(0x00012345u, 1));
   EXPECT_EQ(rt.rng.s2, std::rotr(0x00012345u, 2));
   EXPECT_NE(rt.rng.random(), first);
+  rt.rng.seedRandom(*f.machine);
+  EXPECT_EQ(rt.rng.random(), 0x09F8B06Au);  // worked out apart from this code
 }
 
 TEST(RestoreClock, SetsTheDosClockFromTheBatteryClock) {

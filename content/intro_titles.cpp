@@ -62,7 +62,7 @@ Canvas paintIntroTitle(int k) {
   Canvas c(320, 200, colour(0));
   const char* font = "DejaVuSans-Bold.ttf";
   if (k == 0) {
-    centred(c, renderText(font, 40, "LUMENFLARE", 1, 14), 160, 82, goldStyle(5));
+    centred(c, renderText(font, 36, "LUMENFLARE", 1, 14), 160, 82, goldStyle(5));
     addRule(c, 122, 110);
     centred(c, renderText("DejaVuSerif-Bold.ttf", 24, "p r e s e n t s", 2, 8), 160, 146,
             goldStyle(3));

@@ -1,0 +1,60 @@
+// The intro's per-frame work: one texture-mapped frame of the zoom or the
+// warp (64000 fetches into video memory), one water step (the ripple over
+// 8000 cells and the render of two planes through the latches) and the
+// warp's row table. A frame at 70 Hz has 14.3 ms.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "intro/logo_warp.h"
+#include "intro/spinning_zoom.h"
+#include "intro/title_water.h"
+#include "runtime/machine_fixture_test.h"
+#include "runtime/vga_services.h"
+
+namespace {
+
+void BM_MapRowsZoomFrame(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  runtime::setUnchained(*f.machine);
+  runtime::CosTable cos{};
+  runtime::buildCosTable(cos);
+  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 3);
+  intro::ZoomState z;
+  for (int i = 0; i < 200; ++i) intro::zoomUpdate(z, cos, 1);
+  for (auto _ : state)
+    intro::mapRows(*f.machine, 0, z.map, texture.data(), intro::TextureLayout::k512x128);
+  state.SetItemsProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_MapRowsZoomFrame)->Unit(benchmark::kMillisecond);
+
+void BM_WarpUpdate(benchmark::State& state) {
+  runtime::CosTable cos{};
+  runtime::buildCosTable(cos);
+  intro::WarpState s;
+  s.elapsed = 800;  // shear and waves in
+  for (auto _ : state) {
+    intro::warpUpdate(s, cos, 1);
+    benchmark::DoNotOptimize(s.map.u[100]);
+  }
+}
+BENCHMARK(BM_WarpUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_WaterStep(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  runtime::setUnchained(*f.machine);
+  runtime::CosTable cos{};
+  runtime::buildCosTable(cos);
+  std::vector<uint8_t> a(intro::kFieldBytes, 0), b(intro::kFieldBytes, 0);
+  intro::dropBump(b.data(), cos, 47, 11, -71, 5, 7);
+  int parity = 0;
+  for (auto _ : state) {
+    intro::rippleStep(b.data(), a.data(), false);
+    intro::renderHeights(*f.machine, a.data(), 0, false, parity);
+    std::swap(a, b);
+    parity ^= 1;
+  }
+}
+BENCHMARK(BM_WaterStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

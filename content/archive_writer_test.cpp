@@ -259,6 +259,24 @@ TEST_F(ArchiveFiles, BuiltGameVerifies) {
   for (const char* picture : {"LOGO2.PIX", "LOGO1.PIX", "LOGO1.PAL", "24000.PIX", "ORBLORD.PIX"}) {
     EXPECT_NE(out_.str().find(picture), std::string::npos) << picture;
   }
+  // The listing: the three modules first, right behind the launcher image,
+  // every member back to back after the one before, in the table's order.
+  std::istringstream lines(out_.str());
+  std::string name;
+  uint64_t offset = 0, size = 0, next = kLauncherImageSize;
+  Registry listed;
+  std::vector<std::string> names;
+  while (lines >> name >> offset >> size) {
+    EXPECT_EQ(offset, next) << name;
+    next = offset + size;
+    names.push_back(name);
+    listed.addMember(name, Bytes());
+  }
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+            (std::vector<std::string>{"NDTIT2.MOD", "MAIN2.MOD", "SKMOTION.MOD"}));
+  EXPECT_EQ(names, archiveOrder(listed));
+  EXPECT_EQ(next + names.size() * kDirectoryEntrySize + kTrailerSize, fs::file_size(exe));
 }
 
 }  // namespace

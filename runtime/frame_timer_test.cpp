@@ -121,6 +121,31 @@ TEST_F(FrameTimerTest, QueuedPalettesUploadOnlyChangedEntriesOfTheDirtyRange) {
   timer.stopFrameTimer();
 }
 
+// A whole new palette every frame takes longer than the time left before
+// the retrace: the upload goes on inside it, the timer is reloaded at the
+// retrace all the same, and it stays locked: every frame shown is counted
+// and every palette is complete when the hook runs.
+TEST_F(FrameTimerTest, AFullPaletteEveryFrameKeepsTheTimerLockedToTheRetrace) {
+  timer.startFrameTimer(0);
+  std::vector<uint8_t> pal(768);
+  int frame = 0, complete = 0;
+  timer.waitFrames(1);
+  timer.frameHook = [&] {
+    if (dac() == pal) ++complete;
+  };
+  uint64_t shown = m.frameNumber();
+  uint32_t counted = timer.frameCount();
+  for (frame = 1; frame <= 100; ++frame) {
+    for (int i = 0; i < 768; ++i) pal[i] = uint8_t((i + 7 * frame) & 0x3F);
+    timer.queuePalette(pal.data(), 0, 256);
+    EXPECT_EQ(timer.waitFrames(1), 1u) << frame;
+  }
+  EXPECT_EQ(timer.frameCount() - counted, 100u);
+  EXPECT_EQ(m.frameNumber() - shown, 100u);
+  EXPECT_EQ(complete, 100);
+  timer.stopFrameTimer();
+}
+
 TEST_F(FrameTimerTest, QueuedPaletteWaitsForTheNextStart) {
   timer.startFrameTimer(0);
   timer.stopFrameTimer();

@@ -9,22 +9,30 @@
 
 namespace host {
 
-std::string frameLogLine(const pc::FrameInfo& info) {
-  uint64_t pixels = 0, dac = 0;
+FrameHashes frameHashes(const pc::FrameInfo& info) {
+  FrameHashes h;
   if (info.pixels && info.width > 0 && info.height > 0) {
-    pixels = fnv1a64(info.pixels, size_t(info.width) * size_t(info.height));
+    h.pixels = fnv1a64(info.pixels, size_t(info.width) * size_t(info.height));
   } else {
-    pixels = kFnvOffset;
+    h.pixels = kFnvOffset;
   }
-  dac = info.dac ? fnv1a64(info.dac, 768) : kFnvOffset;
+  h.dac = info.dac ? fnv1a64(info.dac, 768) : kFnvOffset;
   if (info.lineDac && info.height > 0) {
     // The DAC changed while the frame was shown: every line's DAC counts.
-    dac = kFnvOffset;
-    for (int y = 0; y < info.height; ++y) dac = fnv1a64(info.lineDac[y], 768, dac);
+    h.dac = kFnvOffset;
+    for (int y = 0; y < info.height; ++y) h.dac = fnv1a64(info.lineDac[y], 768, h.dac);
   }
+  return h;
+}
+
+std::string frameLogLine(const pc::FrameInfo& info) {
+  return frameLogLine(info, frameHashes(info));
+}
+
+std::string frameLogLine(const pc::FrameInfo& info, const FrameHashes& h) {
   std::string program = info.program.empty() ? std::string("-") : std::string(info.program);
   return std::to_string(info.number) + "\t" + std::to_string(info.time / pc::kMicrosecond) + "\t" +
-         program + "\t" + hex64(pixels) + "\t" + hex64(dac);
+         program + "\t" + hex64(h.pixels) + "\t" + hex64(h.dac);
 }
 
 std::string framePngName(uint64_t frame) {
@@ -66,7 +74,10 @@ void FrameCapture::fail(const std::string& message) {
 
 void FrameCapture::frame(const pc::FrameInfo& info) {
   if (log_) {
-    std::string line = frameLogLine(info) + "\n";
+    // A repeated frame hashes as the last one did, without reading it again.
+    if (!info.repeat || !haveLast_) last_ = frameHashes(info);
+    haveLast_ = true;
+    std::string line = frameLogLine(info, last_) + "\n";
     // One line at a time, so a run that is cut short leaves a readable log.
     if (std::fwrite(line.data(), 1, line.size(), log_) != line.size() || std::fflush(log_) != 0) {
       fail(dir_ + "/frames.tsv: write failed: " + std::strerror(errno));

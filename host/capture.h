@@ -18,8 +18,16 @@ namespace host {
 
 constexpr const char* kFrameLogHeader = "frame\tt_us\tprogram\tpixels_fnv1a\tdac_fnv1a";
 
+// FNV-1a of the 8-bit scan-out and of the DAC (every line's DAC in turn
+// when it changed mid-frame).
+struct FrameHashes {
+  uint64_t pixels = 0;
+  uint64_t dac = 0;
+};
+FrameHashes frameHashes(const pc::FrameInfo& info);
 // The frame log line of one frame (without newline).
 std::string frameLogLine(const pc::FrameInfo& info);
+std::string frameLogLine(const pc::FrameInfo& info, const FrameHashes& hashes);
 // "frame-000042.png"
 std::string framePngName(uint64_t frame);
 
@@ -39,6 +47,9 @@ class FrameCapture : public pc::FrameSink {
   PngSelection png_;
   std::FILE* log_ = nullptr;
   std::string firstError_;
+  // The hashes of the last frame, for frames that repeat it.
+  FrameHashes last_;
+  bool haveLast_ = false;
 };
 
 // The machine's sound as one WAV file in the format of the first

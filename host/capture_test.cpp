@@ -140,6 +140,26 @@ TEST(IndexedPng, DacComponentsWidenToEightBits) {
 
 using FrameCaptureTest = TempDir;
 
+TEST_F(FrameCaptureTest, RepeatedFramesLogTheHashesTheirPictureHas) {
+  // A repeat (nothing changed) that is the first frame the capture sees is
+  // hashed; later repeats reuse the hashes and still get a line of their own.
+  FrameCapture capture;
+  std::string error;
+  ASSERT_TRUE(capture.open(dir.string(), PngSelection{}, error)) << error;
+  TestFrame f(5, 320, "lumenf.004");
+  std::string want = std::string(kFrameLogHeader) + "\n";
+  for (uint64_t n = 5; n < 8; ++n) {
+    f.info.number = n;
+    f.info.time = pc::Time(n) * 14268 * pc::kMicrosecond;
+    f.info.repeat = true;
+    capture.frame(f.info);
+    f.info.repeat = false;
+    want += frameLogLine(f.info) + "\n";
+  }
+  ASSERT_TRUE(capture.close(error)) << error;
+  EXPECT_EQ(readFile(dir / "frames.tsv"), want);
+}
+
 TEST_F(FrameCaptureTest, WritesTheLogAndTheChosenFramesAsIndexedPngs) {
   PngSelection png;
   std::string error;

@@ -17,7 +17,8 @@ struct ChildProcess {
   int stdinFd = -1;  // write end of the child's standard input, or -1
 };
 
-// Starts `argv[0]` (a path) with `argv`. With `pipeStdin` the child's
+// Starts `argv[0]` (a path) with `argv`, in a process group of its own (a
+// terminal's Ctrl-C reaches only lumenf, which ends the helper cleanly). With `pipeStdin` the child's
 // standard input is a pipe whose write end is returned; otherwise it reads
 // /dev/null. False with a message on failure.
 bool startChild(const std::vector<std::string>& argv, bool pipeStdin, ChildProcess& child,

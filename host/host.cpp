@@ -33,7 +33,7 @@ class HostInput : public pc::Machine::Input {
     return next;
   }
   void advanceTo(pc::Time t) override {
-    if (window_) window_->pump(machine_, keys_);
+    if (window_) window_->pollEvents(machine_, keys_);
     script_.advanceTo(t);
   }
   bool exhausted() const override { return !window_ && script_.exhausted(); }

@@ -1,6 +1,8 @@
 #include "host/sdl_window.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -30,7 +32,20 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
   // Ctrl-C in the terminal is the command's own business, not a window event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+    error = std::string("cannot open a window (no display?): ") + SDL_GetError() +
+            "; use --headless to run without one";
+    return false;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere; a window
+  // nobody sees is only right when asked for by name (SDL_VIDEODRIVER).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error =
+        "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+        "use --headless to run without one";
     return false;
   }
   window_ = SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
@@ -68,6 +83,20 @@ void SdlWindow::close() {
 
 void SdlWindow::frame(const pc::FrameInfo& info) {
   if (!renderer_ || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
+  // Frames that come faster than a screen can show (a catch-up after a host
+  // stall) are not drawn; a repeat of the shown picture needs no redraw.
+  if (!info.repeat || !havePicture_) {
+    keepFrame(info);
+    pendingRedraw_ = true;
+  }
+  drawIfDue();
+}
+
+void SdlWindow::drawIfDue() {
+  if (pendingRedraw_ && presentPacer_.due(std::chrono::steady_clock::now())) draw();
+}
+
+void SdlWindow::keepFrame(const pc::FrameInfo& info) {
   width_ = info.width;
   height_ = info.height;
   size_t count = size_t(width_) * size_t(height_);
@@ -79,6 +108,11 @@ void SdlWindow::frame(const pc::FrameInfo& info) {
     for (int y = 0; y < height_; ++y)
       std::memcpy(&lineDacs_[size_t(y) * 768], info.lineDac[y], 768);
   }
+  havePicture_ = true;
+}
+
+void SdlWindow::draw() {
+  pendingRedraw_ = false;
   if (!texture_ || textureWidth_ != width_ || textureHeight_ != height_) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -88,16 +122,17 @@ void SdlWindow::frame(const pc::FrameInfo& info) {
     textureWidth_ = width_;
     textureHeight_ = height_;
   }
+  size_t count = size_t(width_) * size_t(height_);
   argb_.resize(count);
   uint32_t palette[256];
   const uint8_t* paletteOf = nullptr;
   for (int y = 0; y < height_; ++y) {
-    const uint8_t* dac = info.lineDac ? info.lineDac[y] : info.dac;
+    const uint8_t* dac = lineDacs_.empty() ? dac_.data() : &lineDacs_[size_t(y) * 768];
     if (dac != paletteOf) {
       dacToArgb(dac, palette);
       paletteOf = dac;
     }
-    const uint8_t* src = info.pixels + size_t(y) * size_t(width_);
+    const uint8_t* src = pixels_.data() + size_t(y) * size_t(width_);
     uint32_t* dst = argb_.data() + size_t(y) * size_t(width_);
     for (int x = 0; x < width_; ++x) dst[x] = palette[src[x]];
   }
@@ -140,8 +175,14 @@ void SdlWindow::releaseAll(KeyTarget& keys) {
   held_.clear();
 }
 
+void SdlWindow::pollEvents(pc::Machine& machine, KeyTarget& keys) {
+  if (pumpPacer_.due(std::chrono::steady_clock::now())) pump(machine, keys);
+}
+
 void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
   if (!window_) return;
+  // The last frame of a burst that came too fast to be shown.
+  drawIfDue();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

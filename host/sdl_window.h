@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,17 +19,43 @@
 
 namespace host {
 
+// Lets something happen at most once per interval of host time.
+class Pacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit Pacer(Clock::duration interval) : interval_(interval) {}
+  // True (and the interval starts again) when `now` is at least one
+  // interval after the last time it was true, or the first time.
+  bool due(Clock::time_point now) {
+    if (started_ && now - last_ < interval_) return false;
+    started_ = true;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  Clock::duration interval_;
+  Clock::time_point last_;
+  bool started_ = false;
+};
+
 class SdlWindow : public pc::FrameSink {
  public:
   ~SdlWindow() override;
   // Opens the window. False with a message (no display...).
   bool open(bool smooth, std::string shotDir, std::string& error);
   void frame(const pc::FrameInfo& info) override;
-  // Handles pending window events.
+  // Handles pending window events (and draws a frame still waiting).
   void pump(pc::Machine& machine, KeyTarget& keys);
+  // pump, at most about once a millisecond of host time: poll points come
+  // every few microseconds and SDL_PollEvent is not free.
+  void pollEvents(pc::Machine& machine, KeyTarget& keys);
   void close();
 
  private:
+  void keepFrame(const pc::FrameInfo& info);
+  void drawIfDue();
+  void draw();
   void present();
   void screenshot();
   void releaseAll(KeyTarget& keys);
@@ -48,6 +75,13 @@ class SdlWindow : public pc::FrameSink {
   std::vector<uint32_t> argb_;
   std::set<std::pair<uint8_t, bool>> held_;
   bool swallowReturn_ = false;  // the Enter of Alt+Enter
+  // Pacing against the host's clock: events are read about once a
+  // millisecond, and pictures drawn at most every kMinPresentInterval (a
+  // 70 Hz frame is 14.3 ms; a burst of frames after a stall shows its last).
+  Pacer pumpPacer_{std::chrono::milliseconds(1)};
+  Pacer presentPacer_{std::chrono::milliseconds(8)};
+  bool havePicture_ = false;
+  bool pendingRedraw_ = false;
 };
 
 // Where the next screenshot goes: the first lumenf-shot-NNNN.png not yet in

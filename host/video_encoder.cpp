@@ -141,7 +141,8 @@ void VideoEncoder::frame(const pc::FrameInfo& info) {
     firstFrameStart_ =
         pc::timeOfDots(std::max<int64_t>(0, pc::dotsAt(info.time) - 400 * pc::kDotsPerLine));
   }
-  scaleToRgb24(info, kVideoWidth, kVideoHeight, rgb_);
+  // A repeated frame is the last one's picture again: send the same bytes.
+  if (!info.repeat || rgb_.empty()) scaleToRgb24(info, kVideoWidth, kVideoHeight, rgb_);
   if (!writeAll(rgb_.data(), rgb_.size())) {
     failed_ = true;
     error_ = file_ + ": the encoder stopped taking frames: " + std::strerror(errno);

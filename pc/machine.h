@@ -57,17 +57,21 @@ class Device {
 // SDL or host files other than through the DOS layer.
 
 struct FrameInfo {
-  uint64_t number = 0;        // display frame number since power-on
-  Time time = 0;              // virtual time at which line 400 was reached
-  std::string_view program;   // innermost running program ("" at the prompt)
-  int width = 0;              // 320 in the graphics modes, 720 in text mode
-  int height = 0;             // 400 scan lines
+  uint64_t number = 0;              // display frame number since power-on
+  Time time = 0;                    // virtual time at which line 400 was reached
+  std::string_view program;         // innermost running program ("" at the prompt)
+  int width = 0;                    // 320 in the graphics modes, 720 in text mode
+  int height = 0;                   // 400 scan lines
   const uint8_t* pixels = nullptr;  // width*height 8-bit DAC indices
   const uint8_t* dac = nullptr;     // 768 bytes, 6-bit components
   // When the DAC changed while the frame was being displayed: `height`
   // pointers, the 768-byte DAC each scan line was shown with (`dac` is then
   // the one of line 0). Null when one DAC held for the whole frame.
   const uint8_t* const* lineDac = nullptr;
+  // Nothing the picture depends on changed since the previous frame handed
+  // over: `pixels` and the DAC are that frame's again (sinks may reuse what
+  // they made of it, but still see every frame).
+  bool repeat = false;
 };
 
 class FrameSink {
@@ -194,7 +198,7 @@ class Machine {
   // ---- ports (poll points)
   uint8_t inb(uint16_t port);
   void outb(uint16_t port, uint8_t value);
-  uint16_t inw(uint16_t port);              // port, then port + 1
+  uint16_t inw(uint16_t port);               // port, then port + 1
   void outw(uint16_t port, uint16_t value);  // low byte to port, high to port+1
   // Units attach port handlers here.
   using PortRead = std::function<uint8_t(uint16_t port)>;

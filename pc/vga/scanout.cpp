@@ -88,7 +88,9 @@ void Scanout::catchUp(Time t, Machine& machine) {
     const int line = line_;
     if (line == 0) beginFrame();
     if (line < kDisplayLines) {
-      renderLine(line);
+      // A change inside a repeated frame: from here on it is drawn anew.
+      if (repeating_ && changes_ != changesAtBegin_) repeating_ = false;
+      if (!repeating_) renderLine(line);
       advanceRow(line);
     } else if (line == kDisplayLines) {
       deliver(machine);
@@ -104,6 +106,7 @@ void Scanout::catchUp(Time t, Machine& machine) {
 
 void Scanout::renderWholeFrame() {
   beginFrame();
+  repeating_ = false;
   for (int line = 0; line < kDisplayLines; ++line) {
     renderLine(line);
     advanceRow(line);
@@ -111,6 +114,11 @@ void Scanout::renderWholeFrame() {
 }
 
 void Scanout::beginFrame() {
+  // Text mode blinks (characters every 16 frames, the cursor every 8).
+  const bool textMode = !(s_.attr[0x10] & 0x01);
+  const bool samePhase = !textMode || ((frame_ - 1) >> 3) == (frame_ >> 3);
+  repeating_ = changes_ == changesAtBegin_ && samePhase;
+  changesAtBegin_ = changes_;
   rowStart_ = crtcStartAddress(s_);
   rowScan_ = s_.crtc[8] & 0x1F;
   secondScan_ = false;
@@ -263,6 +271,7 @@ void Scanout::deliver(Machine& machine) {
   info.height = kDisplayLines;
   info.pixels = pixels_.data();
   info.dac = dacs_[0].data();
+  info.repeat = repeating_;
   if (dacsUsed_ > 1) {
     lineDacPointers_.resize(kDisplayLines);
     for (int l = 0; l < kDisplayLines; ++l) lineDacPointers_[l] = dacs_[lineDac_[l]].data();

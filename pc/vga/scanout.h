@@ -41,6 +41,10 @@ class Scanout {
   const uint8_t* pixels() const { return pixels_.data(); }
   int width() const { return width_; }
 
+  // A register, the DAC or video memory is about to change (after the
+  // lines already passed were drawn).
+  void markChanged() { ++changes_; }
+
   // Draws scan line `line` of the current frame.
   void renderLine(int line);
   // Draws lines 0-399 at once with the present state (benchmarks, tools).
@@ -86,6 +90,12 @@ class Scanout {
   uint64_t dacSerialSeen_ = 0;
   uint16_t lineDac_[kDisplayLines] = {};
   std::vector<const uint8_t*> lineDacPointers_;
+  // Unchanged frames: when nothing changed since the previous frame began,
+  // its picture is still in pixels_ and its lines are not drawn again (a
+  // long jump of virtual time passes thousands of such frames).
+  uint64_t changes_ = 0;
+  uint64_t changesAtBegin_ = ~uint64_t(0);
+  bool repeating_ = false;  // this frame so far is the previous one again
 };
 
 }  // namespace pc::vgahw

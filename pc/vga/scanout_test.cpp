@@ -398,5 +398,85 @@ TEST_F(VgaScanout, ReadingInputStatusResetsTheAttributeFlipFlop) {
   EXPECT_EQ(f.at(10, 10), 0x2C);
 }
 
+// Frames in which nothing changed are handed over as repeats of the last
+// picture, not drawn again; the sink remembers only what the checks need.
+class RepeatRecorder : public FrameSink {
+ public:
+  void frame(const FrameInfo& info) override {
+    ++count;
+    if (info.repeat) ++repeats;
+    numbers.push_back(info.number);
+    flags.push_back(info.repeat);
+    last.assign(info.pixels, info.pixels + size_t(info.width) * info.height);
+    width = info.width;
+    if (probe) probed.push_back(probe(info));
+  }
+  uint8_t at(int x, int y) const { return last[size_t(y) * width + x]; }
+  uint64_t count = 0, repeats = 0;
+  std::vector<uint64_t> numbers;
+  std::vector<bool> flags;
+  std::vector<uint8_t> last;
+  int width = 0;
+  std::function<uint8_t(const FrameInfo&)> probe;
+  std::vector<uint8_t> probed;
+};
+
+TEST_F(VgaScanout, AnHourOfUnchangedFramesRepeatsThePictureThenTearsAtTheBeam) {
+  RepeatRecorder rec;
+  machine_.setFrameSink(&rec);
+  vga_.setMode(0x13);
+  vga_.fillMemBlock(0, 5, 64000);
+  const uint64_t first = vga_.framesCompleted();
+  machine_.spend(3600 * kSecond);
+  // Every frame reached the sink, in order, and all but the first two (the
+  // one the fill happened in and the next) repeat.
+  const uint64_t frames = vga_.framesCompleted() - first;
+  EXPECT_GT(frames, 252000u);
+  ASSERT_EQ(rec.count, frames);
+  for (size_t i = 1; i < rec.numbers.size(); ++i) ASSERT_EQ(rec.numbers[i], rec.numbers[i - 1] + 1);
+  EXPECT_EQ(rec.repeats, frames - 2);
+  for (int l = 0; l < 400; l += 7) ASSERT_EQ(rec.at(l % 320, l), 5) << l;
+  // A fill in the middle of a repeated frame: the lines the beam passed keep
+  // the old picture, the rest are drawn anew.
+  const int64_t frameStart = (dotsAt(machine_.now()) / kDotsPerFrame + 1) * kDotsPerFrame;
+  machine_.spend(timeOfDots(frameStart + 150 * 800 + 700) - machine_.now());
+  machine_.fillBlock(0xA0000, 9, 64000);
+  const int line = int((dotsAt(machine_.now()) - frameStart) / 800);
+  uint64_t before = rec.count;
+  while (rec.count == before) machine_.idle();
+  EXPECT_FALSE(rec.flags.back());
+  for (int l = 0; l < 400; ++l) ASSERT_EQ(rec.at(0, l), l <= line ? 5 : 9) << l;
+  // The next frame is drawn whole (the change came after it began)...
+  before = rec.count;
+  while (rec.count == before) machine_.idle();
+  EXPECT_FALSE(rec.flags.back());
+  for (int l = 0; l < 400; ++l) ASSERT_EQ(rec.at(0, l), 9) << l;
+  // ... and the one after repeats it.
+  before = rec.count;
+  while (rec.count == before) machine_.idle();
+  EXPECT_TRUE(rec.flags.back());
+  machine_.setFrameSink(nullptr);
+}
+
+TEST_F(VgaTextScanout, RepeatedTextFramesStillBlink) {
+  fillText();
+  // A full block that blinks (attribute bit 7 with blinking on): yellow on
+  // blue while shown, blue while hidden (16 frames each).
+  vga_.writeMem(0x18000, 0xDB);
+  vga_.writeMem(0x18001, 0x9E);
+  wholeFrame();
+  RepeatRecorder rec;
+  rec.probe = [](const FrameInfo& info) { return info.pixels[3]; };
+  machine_.setFrameSink(&rec);
+  machine_.spend(200 * 14270 * kMicrosecond);
+  ASSERT_GT(rec.count, 190u);
+  const uint8_t yellow = 0x3E, blue = 0x01;
+  for (size_t i = 0; i < rec.count; ++i)
+    ASSERT_EQ(rec.probed[i], ((rec.numbers[i] >> 4) & 1) ? blue : yellow) << rec.numbers[i];
+  // Only a change of blink or cursor phase (every 8 frames) draws again.
+  EXPECT_GT(rec.repeats, rec.count * 3 / 4);
+  machine_.setFrameSink(nullptr);
+}
+
 }  // namespace
 }  // namespace pc

@@ -14,9 +14,11 @@ struct Vga::Impl {
   explicit Impl(Machine& m) : machine(m), scan(state) {}
   // Before a change: draw the lines the beam has entered with the old state.
   // One comparison while the beam stays inside the current line.
+  // Every caller is about to change something the picture may depend on.
   void sync() {
     Time t = machine.now();
     if (t >= scan.nextLineTime()) scan.catchUp(t, machine);
+    scan.markChanged();
   }
   bool crtcPort(uint16_t port, uint16_t colourPort) const {
     return port == ((state.misc & 1) ? colourPort : uint16_t(colourPort - 0x20));

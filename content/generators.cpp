@@ -7,6 +7,7 @@
 #include "content/music_modules.h"
 #include "content/nfo.h"
 #include "content/orblord.h"
+#include "content/planet.h"
 
 namespace content {
 
@@ -19,6 +20,7 @@ void addAllContent(Registry& registry) {
   addDotsTitle(registry);
   addOrbLord(registry);
   addLandscape(registry);
+  addPlanet(registry);
 }
 
 }  // namespace content

@@ -112,6 +112,49 @@ TEST(SetupFlow, AnArgumentWithoutConfigurationRunsTheFullSetup) {
   EXPECT_EQ(rig.driveCNames(), (std::vector<std::string>{"LUMENF.CFG", "LUMENF.MXO"}));
 }
 
+// lumenf.exe in the game folder: an image of `image` bytes, the members back
+// to back, the directory (distances back from its start) and the trailer.
+std::string archiveFile(size_t image, const std::vector<std::pair<std::string, size_t>>& members) {
+  std::string file(image, 'E');
+  std::vector<size_t> starts;
+  for (const auto& [name, size] : members) {
+    starts.push_back(file.size());
+    file.append(size, name[0]);
+  }
+  auto put32 = [&file](size_t v) {
+    for (int i = 0; i < 4; ++i) file += char(v >> (8 * i));
+  };
+  const size_t directory = file.size();
+  for (size_t i = 0; i < members.size(); ++i) {
+    std::string name = members[i].first;
+    name.resize(24, '\0');
+    file += name;
+    put32(directory - starts[i]);
+    put32(members[i].second);
+  }
+  for (size_t v : {size_t(0xDF73B489u), members.size(), members.size(), members.size() * 32 + 16})
+    put32(v);
+  return file;
+}
+
+TEST(SetupFlow, OptionsNameTheModulesWhereTheArchiveHasThem) {
+  SetupRig rig;
+  rig.putConfig(kSb16);
+  SetupRig::put(rig.game(), "lumenf.exe",
+                archiveFile(1936, {{"NDTIT2.MOD", 1000},
+                                   {"LOGO2.PIX", 64000},
+                                   {"MAIN2.MOD", 20000},
+                                   {"SKMOTION.MOD", 300}}));
+  EXPECT_EQ(rig.run("lumenf.001", "x").exec.status, 0);
+  EXPECT_EQ(rig.options(), optionsText(kSb16, ModuleOffsets{1936, 66936, 86936}));
+  const std::string text = rig.options().value_or("");
+  EXPECT_NE(text.find("\r\n   /v:80  lumenf.exe   /off:1936 /sh:lumenf.003\r\n"
+                      "/  /v:80  lumenf.exe  /off:66936 /sh:lumenf.004\r\n"
+                      "/  /v:128 lumenf.exe  /off:86936 /sh:lumenf.005 2\r\n/\r\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(SetupFlow, EndlessPlayExitsWithTwo) {
   SetupRig rig;
   rig.putConfig(kSb16);

@@ -77,8 +77,10 @@ TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
       R"re("event":"(start|exit)","program":"([^"]+)"(,"args":"[^"]*")?(,"status":(\d+))?)re");
   for (auto it = std::sregex_iterator(trace.begin(), trace.end(), event);
        it != std::sregex_iterator(); ++it) {
-    events.push_back((*it)[1].str() + " " + (*it)[2].str() +
-                     ((*it)[5].matched ? " " + (*it)[5].str() : ""));
+    std::string e = (*it)[1].str();
+    e.append(" ").append((*it)[2].str());
+    if ((*it)[5].matched) e.append(" ").append((*it)[5].str());
+    events.push_back(e);
   }
   ASSERT_GE(events.size(), 6u) << trace;
   EXPECT_EQ(events[0], "start lumenf.exe");
@@ -108,6 +110,19 @@ TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
   EXPECT_NE(options.find("/f:22000\r\n"), std::string::npos) << options;
   EXPECT_NE(options.find("/sh:lumenf.005 3\r\n/\r\n"), std::string::npos) << options;
   EXPECT_EQ(options.find("/off:1879 "), std::string::npos) << "true module positions";
+  // Each position is where a ProTracker module starts in lumenf.exe: its
+  // channel tag stands 1080 bytes in.
+  const std::string exe = slurp(game / "lumenf.exe");
+  const std::regex offset(R"(/off:(\d+) /sh:(lumenf\.00[345]))");
+  int modules = 0;
+  for (auto it = std::sregex_iterator(options.begin(), options.end(), offset);
+       it != std::sregex_iterator(); ++it, ++modules) {
+    const size_t at = std::stoul((*it)[1].str()) + 1080;
+    ASSERT_LE(at + 4, exe.size()) << (*it)[0].str();
+    const std::string tag = exe.substr(at, 4);
+    EXPECT_TRUE(tag == "M.K." || tag == "6CHN" || tag == "8CHN") << (*it)[2].str() << ": " << tag;
+  }
+  EXPECT_EQ(modules, 3) << options;
   EXPECT_TRUE(fs::exists(root / "out" / "frames.tsv"));
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -155,6 +170,96 @@ TEST(WholeRun, SetupUnderAKeyScriptScrollsOneStepAFrame) {
   EXPECT_EQ(slurp(root / "c" / "LUMENF.CFG").size(), 11u);
   std::error_code ec;
   fs::remove_all(root, ec);
+}
+
+// A scratch folder with its own user and C: folders, removed afterwards.
+struct Scratch {
+  Scratch() {
+    std::mt19937_64 random(std::random_device{}());
+    root = fs::temp_directory_path() / ("lumenf-autoplay-run-" + std::to_string(random()));
+    fs::create_directories(root);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::vector<std::string> folders(const fs::path& game) const {
+    return {"--game-dir", game.string(),        "--user-dir", (root / "user").string(),
+            "--drive-c",  (root / "c").string()};
+  }
+  fs::path root;
+};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// --autoplay writes the default configuration where there is none and skips
+// the screens; one that exists is kept as it is.
+TEST(WholeRun, AutoplayWritesTheDefaultConfigurationAndSkipsTheScreens) {
+  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
+  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
+  const fs::path lumenf = fs::path(buildDir) / "lumenf";
+  const fs::path game = fs::path(buildDir) / "game";
+  if (!fs::exists(lumenf) || !fs::exists(game / "lumenf.exe")) {
+    GTEST_SKIP() << "needs build/lumenf and the game folder build/game (ninja lumenf game)";
+  }
+  Scratch scratch;
+  const fs::path c = scratch.root / "c";
+  const std::vector<std::string> run =
+      with({lumenf.string(), "--headless", "--autoplay", "--frames", "3", "--trace",
+            (scratch.root / "trace.jsonl").string()},
+           scratch.folders(game));
+  ASSERT_EQ(runProgram(run, scratch.root / "out.txt", scratch.root / "err.txt"), 0)
+      << slurp(scratch.root / "err.txt");
+  // Stereo SoundBlaster 16, 44000 Hz, port 220h, IRQ 7, DMA 1, viscosity 2.
+  EXPECT_EQ(slurp(c / "LUMENF.CFG"),
+            std::string("\x00\xE0\xAB\x20\x02\x07\x00\x01\x00\x02\x00", 11));
+  const std::string options = slurp(c / "LUMENF.MXO");
+  EXPECT_NE(options.find("\r\n/nb\r\n/port:544\r\n/irq:7\r\n/dma:1\r\n/d:DMA-SB-Stereo\r\n"
+                         "/f:44000\r\n\r\n"),
+            std::string::npos)
+      << options;
+  EXPECT_NE(options.find("/sh:lumenf.005 2\r\n/\r\n"), std::string::npos) << options;
+  const std::string trace = slurp(scratch.root / "trace.jsonl");
+  EXPECT_NE(trace.find(R"("event":"exit","program":"lumenf.001","status":0)"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(R"("event":"start","program":"lumenf.002")"), std::string::npos) << trace;
+  EXPECT_EQ(slurp(scratch.root / "out.txt"), "   Use LUMENF /? to see the help text.\r\n\r\n")
+      << "no screen, no dialogue";
+
+  // A configuration of the user's own stays, and the show plays with it.
+  const std::string mine("\x07\x80\x3E\xF8\x02\x03\x00\x01\x00\x01\x00", 11);  // COM2
+  std::ofstream(c / "LUMENF.CFG", std::ios::binary) << mine;
+  ASSERT_EQ(runProgram(run, scratch.root / "out.txt", scratch.root / "err.txt"), 0)
+      << slurp(scratch.root / "err.txt");
+  EXPECT_EQ(slurp(c / "LUMENF.CFG"), mine);
+  EXPECT_NE(slurp(c / "LUMENF.MXO").find("/port:760\r\n/irq:3\r\n/d:Silence\r\n\r\n"),
+            std::string::npos);
+}
+
+// Without --autoplay a headless run is a user at the setup's first screen:
+// with no keys to give, the wait ends (status 3) and nothing is written.
+TEST(WholeRun, HeadlessWithoutAutoplayMeetsTheSetup) {
+  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
+  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
+  const fs::path lumenf = fs::path(buildDir) / "lumenf";
+  if (!fs::exists(lumenf)) GTEST_SKIP() << "needs build/lumenf (ninja lumenf)";
+  Scratch scratch;
+  fs::create_directories(scratch.root / "game");
+  const int status = runProgram(
+      with({lumenf.string(), "--headless", "--trace", (scratch.root / "trace.jsonl").string()},
+           scratch.folders(scratch.root / "game")),
+      scratch.root / "out.txt", scratch.root / "err.txt");
+  EXPECT_EQ(status, 3) << slurp(scratch.root / "err.txt");
+  EXPECT_NE(slurp(scratch.root / "err.txt").find("waits for a key"), std::string::npos)
+      << slurp(scratch.root / "err.txt");
+  EXPECT_FALSE(fs::exists(scratch.root / "c" / "LUMENF.CFG"));
+  EXPECT_FALSE(fs::exists(scratch.root / "c" / "LUMENF.MXO"));
+  const std::string trace = slurp(scratch.root / "trace.jsonl");
+  EXPECT_NE(trace.find(R"("event":"start","program":"lumenf.001")"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(R"("program":"lumenf.002")"), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The twelve slots. Each effect's entry procedure is called from its slot;
 // a slot whose effect is not there yet does nothing.
+#include "mainpart/checkerboards.h"
 #include "mainpart/dots.h"
 #include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
@@ -21,7 +22,7 @@ void slot3Shatter(MainPart& part) { screenShatter(part); }
 
 void slot4Landscape(MainPart& part) { landscape(part); }
 void slot5Cube(MainPart&) {}
-void slot6Checkerboards(MainPart&) {}
+void slot6Checkerboards(MainPart& part) { checkerboards(part); }
 void slot7Plasma(MainPart&) {}
 void slot8RubberFigures(MainPart&) {}
 void slot9Planet(MainPart&) {}

@@ -33,6 +33,20 @@ void key(Uint32 type, SDL_Scancode sc, Uint16 mod = 0, Uint8 repeat = 0) {
   SDL_PushEvent(&e);
 }
 
+TEST(Pacer, LetsThingsHappenAtMostOncePerInterval) {
+  // The window reads its events at most once a millisecond of host time,
+  // however often the machine polls.
+  using namespace std::chrono;
+  Pacer pacer(milliseconds(1));
+  const steady_clock::time_point t0{};
+  const struct {
+    microseconds at;
+    bool due;
+  } steps[] = {{0us, true},     {10us, false},  {999us, false},  {1000us, true},
+               {1500us, false}, {2100us, true}, {2100us, false}, {9000us, true}};
+  for (auto s : steps) EXPECT_EQ(pacer.due(t0 + s.at), s.due) << s.at.count();
+}
+
 struct WindowEvents : ::testing::Test {
   fs::path dir;
   std::unique_ptr<pc::Machine> machine;

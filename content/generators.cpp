@@ -8,6 +8,7 @@
 #include "content/nfo.h"
 #include "content/orblord.h"
 #include "content/planet.h"
+#include "content/plasma.h"
 
 namespace content {
 
@@ -21,6 +22,7 @@ void addAllContent(Registry& registry) {
   addOrbLord(registry);
   addLandscape(registry);
   addPlanet(registry);
+  addPlasma(registry);
 }
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
 #include "mainpart/melt.h"
+#include "mainpart/plasma.h"
 #include "mainpart/shatter.h"
 
 namespace mainpart {
@@ -23,7 +24,7 @@ void slot3Shatter(MainPart& part) { screenShatter(part); }
 void slot4Landscape(MainPart& part) { landscape(part); }
 void slot5Cube(MainPart&) {}
 void slot6Checkerboards(MainPart& part) { checkerboards(part); }
-void slot7Plasma(MainPart&) {}
+void slot7Plasma(MainPart& part) { chromePlasma(part); }
 void slot8RubberFigures(MainPart&) {}
 void slot9Planet(MainPart&) {}
 void slot10MorphAndWavesSetUp(MainPart&) {}

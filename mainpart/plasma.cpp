@@ -1,0 +1,212 @@
+#include "mainpart/plasma.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "runtime/vga_services.h"
+
+namespace mainpart {
+namespace {
+
+constexpr int N = kPlasmaGrid;
+
+void polls(runtime::Runtime& rt, int n) {
+  for (int i = 0; i < n; ++i) rt.playerCommand(2);
+}
+
+int wrap(int i) { return i < 0 ? i + N : (i >= N ? i - N : i); }
+
+// Start addresses of the effect's tables are multiples of 4.
+uint32_t allocAligned(runtime::Runtime& rt, uint32_t bytes) {
+  uint32_t at = rt.allocOrPanic(bytes + 3, "Memoria en PLASMA");
+  return (at + 3) & ~3u;
+}
+
+PlasmaCell* cells(runtime::Runtime& rt, uint32_t at) {
+  return reinterpret_cast<PlasmaCell*>(rt.ram(at, kPlasmaGridBytes));
+}
+
+}  // namespace
+
+void smoothGrid(const PlasmaCell* s, PlasmaCell* d) {
+  for (int r = 1; r < N - 1; ++r) {
+    for (int c = 1; c < N - 1; ++c) {
+      const PlasmaCell* p = s + r * N + c;
+      int64_t sum =
+          int64_t(p[-N - 1]) + p[-N] + p[-N + 1] + p[-1] + p[1] + p[N - 1] + p[N] + p[N + 1];
+      d[r * N + c] = PlasmaCell(sum / 8);
+    }
+  }
+}
+
+void waveStep(const PlasmaCell* prev, const PlasmaCell* cur, PlasmaCell* next) {
+  for (int r = 0; r < N; ++r) {
+    const PlasmaCell* up = cur + wrap(r - 1) * N;
+    const PlasmaCell* row = cur + r * N;
+    const PlasmaCell* down = cur + wrap(r + 1) * N;
+    bool borderRow = r == 0 || r == N - 1;
+    for (int c = 0; c < N; ++c) {
+      // 32-bit sums wrap like the registers they model.
+      uint32_t sum = uint32_t(up[c]) + uint32_t(down[c]) + uint32_t(row[wrap(c - 1)]) +
+                     uint32_t(row[wrap(c + 1)]);
+      int32_t s = int32_t(sum);
+      int32_t half = (borderRow || c == 0 || c == N - 1) ? s / 2 : s >> 1;
+      next[r * N + c] = int32_t(uint32_t(half) - uint32_t(prev[r * N + c]));
+    }
+  }
+}
+
+void scrollGrid(PlasmaCell* grid) {
+  // Right by one and down by one: cell (r, c) takes (r - 1, c - 1).
+  std::array<PlasmaCell, N * N> old;
+  std::memcpy(old.data(), grid, sizeof old);
+  for (int r = 0; r < N; ++r)
+    for (int c = 0; c < N; ++c) grid[r * N + c] = old[wrap(r - 1) * N + wrap(c - 1)];
+}
+
+void seedGrid(PlasmaCell* current, PlasmaCell* next) {
+  auto square = [current](int cx, int cy, int32_t height) {
+    for (int r = std::max(0, cy - 9); r <= std::min(N - 1, cy + 9); ++r)
+      for (int c = std::max(0, cx - 9); c <= std::min(N - 1, cx + 9); ++c)
+        current[r * N + c] = height;
+  };
+  square(10, 65, 35 * 65536);
+  square(50, 35, -35 * 65536);
+  for (int pass = 0; pass < 3; ++pass) {
+    smoothGrid(current, next);
+    smoothGrid(next, current);
+  }
+}
+
+void buildCellOffsets(const uint8_t* remap, uint32_t* offsets) {
+  // Column 100 is the next row's first cell; past the last row (or for a
+  // row or column out of range in a damaged table) the cell wraps into the
+  // grid instead of reading beyond it.
+  for (uint32_t i = 0; i < 64000; ++i)
+    offsets[i] = (uint32_t(remap[2 * i]) * N + remap[2 * i + 1]) % (N * N) * 4;
+}
+
+void drawPlasma(const uint8_t* grid, const uint32_t* offsets, uint8_t* planes) {
+  for (uint32_t p = 0; p < 4; ++p) {
+    uint8_t* out = planes + p * runtime::kPlaneBlock;
+    const uint32_t* o = offsets + p;
+    for (uint32_t i = 0; i < runtime::kPageSize; ++i) out[i] = grid[o[4 * i] + 2] | 0x80;
+  }
+}
+
+void starPolygon(const runtime::CosTable& cos, uint32_t t, int piece, Polygon& poly) {
+  int64_t rx = 3200 / (t + 10), ry = 2800 / (t + 10);
+  int64_t ox = 8000 / (t + 10), oy = 7000 / (t + 10);
+  uint32_t s = t * 374;
+  auto point = [&cos](uint32_t a, int64_t px, int64_t py) {
+    return PolyPoint{int16_t((int64_t(runtime::cosOf(cos, uint16_t(a))) * px) >> 30),
+                     int16_t((int64_t(runtime::cosOf(cos, uint16_t(a + 0x4000))) * py) >> 30)};
+  };
+  auto inner = [&](uint32_t k) { return point(k * 65536 / 5 + s, rx, ry); };
+  if (piece == 0) {
+    poly.polyCount = 5;
+    for (uint32_t k = 0; k < 5; ++k) poly.polyScreen[k] = inner(k);
+  } else {
+    uint32_t k = uint32_t(piece - 1);
+    poly.polyCount = 3;
+    poly.polyScreen[0] = inner(k);
+    poly.polyScreen[1] = point((2 * k + 1) * 65536 / 5 / 2 + s, ox, oy);
+    poly.polyScreen[2] = inner(k + 1);
+  }
+}
+
+void chromePlasma(MainPart& part) {
+  runtime::Runtime& rt = part.rt;
+  pc::Machine& m = rt.pc;
+  runtime::MemoryMark mark = rt.markMemory();
+  polls(rt, 1);
+  rt.timer.stopFrameTimer();
+  rt.playerCommand(0);
+
+  uint32_t grids[3];
+  for (uint32_t& g : grids) {
+    g = allocAligned(rt, kPlasmaGridBytes);
+    std::memset(rt.ram(g, kPlasmaGridBytes), 0, kPlasmaGridBytes);
+  }
+  uint32_t remap = allocAligned(rt, kPlasmaRemapBytes);
+  uint32_t offsets = allocAligned(rt, kPlasmaOffsetBytes);
+  uint32_t prev = grids[0], cur = grids[1], next = grids[2];
+  seedGrid(cells(rt, cur), cells(rt, next));
+
+  std::array<uint8_t, 768> effectPalette{};
+  rt.loadFile("plasm.pal", effectPalette.data(), 768);
+  uint8_t* shared = part.palette.data();
+  std::fill(part.palette.begin(), part.palette.end(), uint8_t(0));
+  // A short or missing table maps the rest of the screen to cell 0.
+  std::memset(rt.ram(remap, kPlasmaRemapBytes), 0, kPlasmaRemapBytes);
+  rt.loadFile("remap.dat", remap, kPlasmaRemapBytes);
+  uint32_t* offsetTable = reinterpret_cast<uint32_t*>(rt.ram(offsets, kPlasmaOffsetBytes));
+  buildCellOffsets(rt.ram(remap, kPlasmaRemapBytes), offsetTable);
+
+  rt.playerCommand(1);
+  polls(rt, 4);
+  rt.timer.startFrameTimer(0);
+  runtime::setPalette(m, 0, 128, effectPalette.data());
+
+  int fade = 0;
+  auto saved = rt.timer.frameHook;
+  rt.timer.frameHook = [&] {
+    uint8_t* half = shared + 384;
+    if (fade >= 0 && fade < 64) {
+      runtime::stepToPalette(128, half, half, effectPalette.data() + 384);
+    } else if (fade >= 256 && fade < kPlasmaFadeEnd) {
+      runtime::stepToColour(128, half, half, 63, 63, 63);
+    } else {
+      return;
+    }
+    rt.timer.queuePalette(half, 128, 128);
+    fade += 1;
+  };
+  rt.timer.drawPage = 0;
+
+  std::vector<uint8_t> planes(4 * runtime::kPlaneBlock);
+  while (rt.stopKey == runtime::kStopNone && fade < kPlasmaFadeEnd) {
+    polls(rt, 25);
+    rt.timer.flipPage(0, runtime::kPageSize, 1);
+    waveStep(cells(rt, prev), cells(rt, cur), cells(rt, next));
+    uint32_t old = prev;
+    prev = cur;
+    cur = next;
+    next = old;
+    drawPlasma(rt.ram(cur, kPlasmaGridBytes), offsetTable, planes.data());
+    for (uint8_t p = 0; p < 4; ++p) {
+      runtime::writeSequencer(m, 2, uint8_t(1 << p));
+      m.writeBlock(runtime::kVideoBase + rt.timer.drawPage,
+                   planes.data() + p * runtime::kPlaneBlock, runtime::kPageSize);
+    }
+    runtime::writeSequencer(m, 2, 0x0F);
+    scrollGrid(cells(rt, cur));
+    scrollGrid(cells(rt, prev));
+    if (fade < 256 && rt.player.playerMark(0x0C) != 0) fade = 256;
+  }
+  rt.timer.frameHook = saved;
+  rt.releaseMemory(mark);
+  if (rt.stopKey == runtime::kStopEsc) return;
+  if (rt.stopKey != runtime::kStopNone) rt.player.jumpUnlessMark(0x0D, 0x2540);
+  rt.stopKey = runtime::kStopNone;
+
+  uint32_t t = 0;
+  rt.waitFrames(0);
+  Polygon poly;
+  while (rt.stopKey == runtime::kStopNone && t < kStarFrames) {
+    polls(rt, 25);
+    t += rt.timer.flipPage(0, runtime::kPageSize, 1);
+    uint32_t page = rt.timer.drawPage;
+    runtime::clearVideo(m, page, runtime::kPageSize);
+    for (int piece = 0; piece < 6; ++piece) {
+      starPolygon(rt.cosTable, t, piece, poly);
+      polySetup(poly);
+      fillFlatUnchained(poly, m, page, starColour(t));
+    }
+  }
+}
+
+}  // namespace mainpart

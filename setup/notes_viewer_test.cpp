@@ -198,10 +198,21 @@ TEST(NotesViewer, HugeFileWithLongLinesLoadsTheKeptLinesOnly) {
 }
 
 TEST(NotesViewer, HandlerAndRepeatAreRestoredAfterwards) {
-  Viewer v("@300:esc");
-  const pc::FarPtr before = v.rig.machine().getVector(9);
+  // Down held for one second after the viewer has closed: the BIOS gets the
+  // press and, after the half-second delay, about ten repeats a second (the
+  // viewer's fastest rate would fill its 15-key buffer).
+  Viewer v("@300:esc,@600:+down,@670:-down");
+  pc::Machine& m = v.rig.machine();
+  const pc::FarPtr before = m.getVector(9);
   v.visit();
-  EXPECT_EQ(v.rig.machine().getVector(9), before);
+  EXPECT_EQ(m.getVector(9), before);
+  ASSERT_LT(m.frameNumber(), 600u);
+  while (m.frameNumber() < 700) m.idle();
+  // Keys waiting in the BIOS buffer: head and tail at 0040:001A/001C, 16
+  // two-byte slots from 0040:001E.
+  const int waiting = ((m.read16(0x41C) - m.read16(0x41A)) / 2 + 16) % 16;
+  EXPECT_GE(waiting, 5);
+  EXPECT_LE(waiting, 8);
 }
 
 }  // namespace

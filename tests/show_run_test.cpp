@@ -6,7 +6,6 @@
 // One run without keys serves most checks (it is long, so the suite shares
 // it); a second, short run presses Space in the flight.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +18,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/captured_png.h"
 #include "tests/lumenf_process.h"
 
 namespace wholerun {
@@ -90,31 +90,6 @@ std::vector<FrameRow> frameRows(const std::string& tsv) {
   }
   return rows;
 }
-
-// A captured PNG as RGB triples (empty when it cannot be read).
-struct Rgb {
-  int width = 0, height = 0;
-  Bytes rgb;
-};
-
-Rgb readPng(const fs::path& path) {
-  Rgb out;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return {};
-  }
-  out.width = int(image.width);
-  out.height = int(image.height);
-  return out;
-}
-
-uint8_t dacTo8(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
 
 #define REQUIRE_SHOW()                                                               \
   if (!show().ready) GTEST_SKIP() << "build/lumenf or the game folder is not built"; \
@@ -398,7 +373,8 @@ TEST(ShowRun, Mark6StartsTheFadeAndTheScreenIsBlack128FramesLater) {
   // The landscape ends once the fade is complete, and stays black to then.
   EXPECT_LE(end - m6, 140);
   for (const auto& r : rows) {
-    if (r.frame >= firstBlack && r.frame < end) EXPECT_EQ(r.dac, blackDac) << "frame " << r.frame;
+    if (r.frame < firstBlack || r.frame >= end) continue;
+    EXPECT_EQ(r.dac, blackDac) << "frame " << r.frame;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "mainpart/effect_fixture_test.h"
@@ -180,15 +181,19 @@ TEST(PlasmaStar, ShrinksTowardTheCentreAndDarkensToEntry83) {
 // The effect on a deterministic machine with a stand-in player that reaches
 // mark 0Eh once asked to jump.
 struct PlasmaRun {
-  PlasmaRun() : player(*f.machine) {
+  // remapBytes: how much of REMAP.DAT the archive holds; -1 leaves out both
+  // members.
+  explicit PlasmaRun(int remapBytes = int(kPlasmaRemapBytes)) : player(*f.machine) {
     std::vector<uint8_t> remap(kPlasmaRemapBytes);
     for (int i = 0; i < 64000; ++i) {
       remap[size_t(2 * i)] = uint8_t(i / 320 / 2);
       remap[size_t(2 * i + 1)] = uint8_t(i % 320 * 100 / 319);
     }
     palette = testing::testPalette(3);
-    f.putGameFile("lumenf.exe",
-                  HandArchive::build(64, {{"PLASM.PAL", palette}, {"REMAP.DAT", remap}}));
+    remap.resize(size_t(std::max(remapBytes, 0)));
+    std::vector<HandArchive::Member> members;
+    if (remapBytes >= 0) members = {{"PLASM.PAL", palette}, {"REMAP.DAT", remap}};
+    f.putGameFile("lumenf.exe", HandArchive::build(64, members));
     part = std::make_unique<MainPart>(*f.machine);
     f.machine->setFrameSink(&recorder);
     part->rt.startUp();
@@ -285,6 +290,22 @@ TEST(PlasmaEffect, SpaceEndsThePlasmaJumpsTheMusicAndStillShowsTheStar) {
   size_t frames = run.recorder.frames.size() - first;
   EXPECT_GE(frames, 30u + 210u);
   EXPECT_LE(frames, 30u + 210u + 12u);
+}
+
+TEST(PlasmaEffect, AMissingOrShortTableStillRunsToTheEnd) {
+  for (int remapBytes : {-1, 0, 1001}) {
+    PlasmaRun run(remapBytes);
+    run.player.set(runtime::kBlockMarks + 0x0C, 1);
+    run.recorder.keepPixels = true;
+    size_t first = run.recorder.frames.size();
+    chromePlasma(*run.part);
+    EXPECT_GE(run.recorder.frames.size() - first, 64u + 210u) << remapBytes;
+    EXPECT_EQ(run.part->rt.stopKey, runtime::kStopNone);
+    run.expectMemoryBack();
+    // Mid-plasma every pixel still shows a plasma colour.
+    const std::vector<uint8_t>& shown = run.recorder.frames[first + 30].pixels;
+    for (size_t i = 0; i < shown.size(); i += 7) ASSERT_GE(shown[i], 128) << remapBytes;
+  }
 }
 
 TEST(PlasmaEffect, SpaceDuringTheStarEndsIt) {

@@ -1,6 +1,7 @@
 // The twelve slots. Each effect's entry procedure is called from its slot;
 // a slot whose effect is not there yet does nothing.
 #include "mainpart/checkerboards.h"
+#include "mainpart/cube.h"
 #include "mainpart/dots.h"
 #include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
@@ -22,7 +23,7 @@ void slot2DotsAndShatterLoad(MainPart& part) {
 void slot3Shatter(MainPart& part) { screenShatter(part); }
 
 void slot4Landscape(MainPart& part) { landscape(part); }
-void slot5Cube(MainPart&) {}
+void slot5Cube(MainPart& part) { translucentCube(part); }
 void slot6Checkerboards(MainPart& part) { checkerboards(part); }
 void slot7Plasma(MainPart& part) { chromePlasma(part); }
 void slot8RubberFigures(MainPart&) {}

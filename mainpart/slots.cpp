@@ -6,6 +6,7 @@
 #include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
 #include "mainpart/melt.h"
+#include "mainpart/planet.h"
 #include "mainpart/plasma.h"
 #include "mainpart/shatter.h"
 
@@ -27,7 +28,7 @@ void slot5Cube(MainPart& part) { translucentCube(part); }
 void slot6Checkerboards(MainPart& part) { checkerboards(part); }
 void slot7Plasma(MainPart& part) { chromePlasma(part); }
 void slot8RubberFigures(MainPart&) {}
-void slot9Planet(MainPart&) {}
+void slot9Planet(MainPart& part) { planet(part); }
 void slot10MorphAndWavesSetUp(MainPart&) {}
 void slot11WavesRun(MainPart&) {}
 void slot12MorphRun(MainPart&) {}

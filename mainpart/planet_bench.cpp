@@ -1,0 +1,52 @@
+// Host time per frame of the planet (900 stars, the globe's 19000 mapped
+// pixels and the copy of the frame to the chained screen), against the
+// 14.27 ms a display frame lasts.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "mainpart/main_part.h"
+#include "mainpart/planet.h"
+#include "runtime/machine_fixture_test.h"
+#include "runtime/vga_services.h"
+
+namespace mainpart {
+namespace {
+
+constexpr double kFrameMs = 14.27;
+
+void BM_PlanetFrame(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  MainPart part(*f.machine);
+  runtime::Runtime& rt = part.rt;
+  runtime::buildCosTable(rt.cosTable);
+  runtime::rechain(rt.pc);
+  std::vector<uint8_t> buffer(64000), map(kPlanetMapBytes), stars(12 * kPlanetStars),
+      last(4 * kPlanetStars);
+  for (size_t i = 0; i < map.size(); ++i) map[i] = uint8_t(16 * (1 + i % 13) + 15);
+  PlanetFrame frame{buffer.data(), map.data(), stars.data(), last.data()};
+  storePlanetStars(frame.stars, frame.lastOffsets, makePlanetStars(rt.cosTable, rt.rng));
+  const PlanetTables tables = makePlanetTables();
+  PlanetMotion s;
+  for (auto _ : state) {
+    PlanetMatrix g = planetMatrix(rt.cosTable, s.ga, s.gb, s.gc);
+    PlanetMatrix l = planetMatrix(rt.cosTable, s.la, s.lb, s.lc);
+    drawPlanetStars(frame, g);
+    drawPlanetGlobe(frame, tables, g, l);
+    rt.pc.writeBlock(runtime::kVideoBase, frame.buffer, 64000);
+    advancePlanet(rt.cosTable, s, 1);
+  }
+  state.counters["display_frame_ms"] = kFrameMs;
+  state.counters["frame_percent"] =
+      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlanetFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PlanetTables(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(makePlanetTables());
+}
+BENCHMARK(BM_PlanetTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mainpart

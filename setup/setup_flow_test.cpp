@@ -74,12 +74,15 @@ TEST(SetupFlow, EscInTheMainMenuWritesNothing) {
     EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
     EXPECT_TRUE(rig.driveCNames().empty());
   }
-  {
-    // "Exit to DOS" is the last item.
+  for (const Key& leave : {kEsc, kEnter}) {
+    // A changed viscosity, then Esc or "Exit to DOS" (the last item): the
+    // stored record keeps the old one.
     SetupRig rig;
     rig.putConfig(kSb16);
-    rig.keys({kEnd, kEnter});
+    rig.keys({kDown, kDown, kEnter, kEnd, leave});
     EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 1);
+    EXPECT_EQ(rig.screens().back().text(23, 0, 26), "   Credits/end part: super");
+    EXPECT_EQ(rig.config(), record(kSb16));
     EXPECT_FALSE(rig.options());
   }
 }

@@ -262,5 +262,49 @@ TEST(WholeRun, HeadlessWithoutAutoplayMeetsTheSetup) {
   EXPECT_EQ(trace.find(R"("program":"lumenf.002")"), std::string::npos) << trace;
 }
 
+// make run's script without a display: the show is recorded to out/ with
+// --autoplay, so that nobody has to answer the setup. A stand-in for lumenf
+// notes the arguments it was given.
+TEST(WholeRun, MakeRunWithoutADisplayRecordsWithAutoplay) {
+  const char* sourceDir = std::getenv("LUMENF_SOURCE_DIR");
+  if (!sourceDir) GTEST_SKIP() << "LUMENF_SOURCE_DIR is not set (run through ctest)";
+  Scratch scratch;
+  const fs::path build = scratch.root / "build";
+  fs::create_directories(build);
+  fs::create_directories(scratch.root / "work");
+  {
+    std::ofstream stand(build / "lumenf");
+    stand << "#!/bin/sh\necho \"$@\" > args.txt\nprintf 'frame\\n0\\n1\\n' > out/frames.tsv\n"
+             "exit \"$STAND_STATUS\"\n";
+  }
+  fs::permissions(build / "lumenf", fs::perms::owner_all);
+  for (const char* status : {"0", "3"}) {
+    SCOPED_TRACE(status);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir((scratch.root / "work").c_str()) != 0) _exit(126);
+      std::freopen((scratch.root / "out.txt").c_str(), "w", stdout);
+      std::freopen((scratch.root / "err.txt").c_str(), "w", stderr);
+      const std::string script = std::string(sourceDir) + "/tools/run-show.sh";
+      const std::string standStatus = std::string("STAND_STATUS=") + status;
+      const char* argv[] = {"/bin/sh", script.c_str(), build.c_str(), nullptr};
+      const char* envp[] = {"PATH=/usr/bin:/bin", standStatus.c_str(), nullptr};
+      execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+      _exit(127);
+    }
+    int wait = 0;
+    waitpid(pid, &wait, 0);
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), std::atoi(status)) << slurp(scratch.root / "err.txt");
+    EXPECT_EQ(slurp(scratch.root / "work" / "args.txt"),
+              "--autoplay --headless --record out --video out/lumenflare.mp4\n");
+    const std::string out = slurp(scratch.root / "out.txt");
+    EXPECT_NE(out.find("recording the show to out/"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Recorded: out/lumenflare.mp4 (2 frames") != std::string::npos,
+              std::string(status) == "0")
+        << out;
+  }
+}
+
 }  // namespace
 }  // namespace setup

@@ -8,4 +8,13 @@ if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
 fi
 mkdir -p out
 echo "No display: recording the show to out/ (out/lumenflare.mp4, out/frames.tsv)"
-exec "$BUILD/lumenf" --autoplay --headless --record out --video out/lumenflare.mp4
+# --autoplay writes the default configuration to C: when there is none and
+# skips the setup's screens, so that nobody has to answer them.
+status=0
+"$BUILD/lumenf" --autoplay --headless --record out --video out/lumenflare.mp4 || status=$?
+if [ "$status" = 0 ]; then
+  echo "Recorded: out/lumenflare.mp4 ($(($(wc -l < out/frames.tsv) - 1)) frames in out/frames.tsv)"
+else
+  echo "The recording ended with status $status" >&2
+fi
+exit "$status"

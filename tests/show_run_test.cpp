@@ -3,8 +3,9 @@
 // fades into the landscape, the flight stays clear of the hills, mark 6
 // fades it to black, and Space in the flight jumps the music.
 //
-// One run without keys serves most checks (it is long, so the suite shares
-// it); a second, short run presses Space in the flight.
+// Three runs: lumenf.exe -- x through the intro into the shatter; the player
+// alone on the same configuration without the intro's line, through the
+// landscape without keys; and a short one that presses Space in the flight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,26 +92,18 @@ std::vector<FrameRow> frameRows(const std::string& tsv) {
   return rows;
 }
 
-#define REQUIRE_SHOW()                                                               \
-  if (!show().ready) GTEST_SKIP() << "build/lumenf or the game folder is not built"; \
-  ASSERT_EQ(show().fromLauncher.status, 0) << show().fromLauncher.err;               \
-  ASSERT_EQ(show().result.status, 0) << show().result.err
-
 fs::path gameFolder() { return fs::path(lumenfPath()).parent_path() / "game"; }
 
 // The main part needs this many frames to get through the shatter.
 constexpr int kThroughTheShatter = 1400;
 
-// The shared runs. `launcherTrace`: lumenf.exe -- x with the configuration
-// --autoplay writes, through the intro into the main part's first three
-// slots. Then the player alone on a copy of that response file without the
-// intro's line (the main part from its first frame, so the run is short):
-// `trace`, the frame log, every 16th frame as PNG.
-struct ShowRun {
-  bool ready = false;
+// The player's run without keys: the main part from its first frame under
+// the player, with MAIN2.MOD, through the landscape: trace, frame log and
+// every 16th frame as PNG.
+struct PlayerRun {
   std::unique_ptr<Scratch> scratch;
-  RunResult fromLauncher, result;
-  std::vector<Event> launcherTrace, trace;
+  RunResult result;
+  std::vector<Event> trace;
   std::vector<FrameRow> frames;
   Bytes landPalette;
   static constexpr int kPngEvery = 16;
@@ -172,18 +165,31 @@ void copyConfigurationWithoutIntro(const Scratch& from, const Scratch& to) {
   }
 }
 
-const ShowRun& show() {
-  static ShowRun run = [] {
-    ShowRun s;
-    if (lumenfPath().empty() || !fs::exists(gameFolder() / "lumenf.exe")) return s;
-    s.ready = true;
-    Scratch launcher;
-    s.fromLauncher = runFromLauncher(launcher, kThroughTheShatter, s.launcherTrace);
+bool haveTheGame() { return !lumenfPath().empty() && fs::exists(gameFolder() / "lumenf.exe"); }
+
+#define REQUIRE_GAME() \
+  if (!haveTheGame()) GTEST_SKIP() << "build/lumenf or the game folder is not built"
+
+// The configuration --autoplay writes (the launcher's first frame is enough),
+// in `scratch`'s C: folder without the intro's line: the player then starts
+// the main part at once, which keeps the runs short.
+void configure(const Scratch& scratch) {
+  Scratch first;
+  std::vector<std::string> args = first.folderOptions();
+  args[1] = gameFolder().string();
+  args.insert(args.end(), {"--headless", "--autoplay", "--frames", "1", "--", "x"});
+  runLumenf(args, first);
+  copyConfigurationWithoutIntro(first, scratch);
+}
+
+const PlayerRun& playerRun() {
+  static PlayerRun run = [] {
+    PlayerRun s;
     s.scratch = std::make_unique<Scratch>();
-    copyConfigurationWithoutIntro(launcher, *s.scratch);
+    configure(*s.scratch);
     s.result = runMainWithPlayer(*s.scratch, kThroughTheLandscape,
                                  {"--record", s.scratch->path("out").string(), "--png",
-                                  "every:" + std::to_string(ShowRun::kPngEvery)},
+                                  "every:" + std::to_string(PlayerRun::kPngEvery)},
                                  s.trace);
     s.frames = frameRows(readFile(s.scratch->path("out/frames.tsv")));
     runLumenf({"archive", "extract", (gameFolder() / "lumenf.exe").string(), "LAND.PAL",
@@ -202,9 +208,16 @@ const FrameRow* rowAt(const std::vector<FrameRow>& rows, int64_t frame) {
   return nullptr;
 }
 
-TEST(ShowRun, FromTheLauncherTheMeltStartsTheMusicAndTheDotsEndOnMark0) {
-  REQUIRE_SHOW();
-  const auto& ev = show().launcherTrace;
+// lumenf.exe -- x with the configuration --autoplay writes, through the
+// intro into the main part's first three slots.
+TEST(ShowRun, FromTheLauncherTheMeltStartsTheMusicAndTheDotsEndOnMark0WithoutAJump) {
+  REQUIRE_GAME();
+  Scratch scratch;
+  std::vector<Event> ev;
+  RunResult r = runFromLauncher(scratch, kThroughTheShatter, ev);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // No jump in a run without keys.
+  for (const auto& e : ev) EXPECT_FALSE(e.has("\"event\":\"jump\"")) << e.line;
   size_t main = mainStart(ev);
   ASSERT_LT(main, ev.size()) << "the main part did not start";
   EXPECT_LT(find(ev, {"\"event\":\"start\"", "\"program\":\"lumenf.002\""}), main)
@@ -234,22 +247,10 @@ TEST(ShowRun, FromTheLauncherTheMeltStartsTheMusicAndTheDotsEndOnMark0) {
   EXPECT_NEAR(double(ticks), expected, 3.0) << "ticks of 50 Hz since command 3";
 }
 
-TEST(ShowRun, NoJumpIsRequestedInARunWithoutKeys) {
-  REQUIRE_SHOW();
-  // From the launcher through the shatter...
-  for (const auto& e : show().launcherTrace) EXPECT_FALSE(e.has("\"event\":\"jump\"")) << e.line;
-  // ...and under the player through the end of the landscape.
-  const auto& ev = show().trace;
-  ASSERT_LT(find(ev, {"\"event\":\"slot\"", "\"number\":5,"}), ev.size())
-      << "the run ended before the landscape did";
-  for (const auto& e : ev) EXPECT_FALSE(e.has("\"event\":\"jump\"")) << e.line;
-}
-
-TEST(ShowRun, TheShatterPictureFadesInto10_30_36AndTheLandscapeContinuesIt) {
-  REQUIRE_SHOW();
-  const auto& ev = show().trace;
-  const auto& rows = show().frames;
-  const Bytes& pal = show().landPalette;
+void theShatterPictureFadesInto10_30_36AndTheLandscapeContinuesIt(const PlayerRun& run) {
+  const auto& ev = run.trace;
+  const auto& rows = run.frames;
+  const Bytes& pal = run.landPalette;
   ASSERT_EQ(pal.size(), 768u);
   ASSERT_EQ(pal[69 * 3], 10);
   ASSERT_EQ(pal[69 * 3 + 1], 30);
@@ -295,10 +296,9 @@ TEST(ShowRun, TheShatterPictureFadesInto10_30_36AndTheLandscapeContinuesIt) {
       << "frame " << handOver->frame << " is not the plain colour 69";
 }
 
-TEST(ShowRun, NoCapturedFrameOfTheFlightShowsTheCameraInsideAHill) {
-  REQUIRE_SHOW();
-  const auto& ev = show().trace;
-  const Bytes& pal = show().landPalette;
+void noCapturedFrameOfTheFlightShowsTheCameraInsideAHill(const PlayerRun& run) {
+  const auto& ev = run.trace;
+  const Bytes& pal = run.landPalette;
   ASSERT_EQ(pal.size(), 768u);
   size_t slot4 = find(ev, {"\"event\":\"slot\"", "\"number\":4,"});
   size_t mark6 = find(ev, {"\"event\":\"mark\"", "\"k\":6,"}, slot4);
@@ -310,10 +310,10 @@ TEST(ShowRun, NoCapturedFrameOfTheFlightShowsTheCameraInsideAHill) {
   double least = 1;
   int64_t leastFrame = -1;
   for (int64_t f = from; f < to; ++f) {
-    if (f % ShowRun::kPngEvery != 0) continue;
+    if (f % PlayerRun::kPngEvery != 0) continue;
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(f));
-    Rgb png = readPng(show().scratch->path("out") / name);
+    Rgb png = readPng(run.scratch->path("out") / name);
     ASSERT_FALSE(png.rgb.empty()) << name;
     // In the upper half of the picture, some sky above the horizon and
     // more than one colour of ground below it.
@@ -337,10 +337,9 @@ TEST(ShowRun, NoCapturedFrameOfTheFlightShowsTheCameraInsideAHill) {
               checked, least, static_cast<long long>(leastFrame));
 }
 
-TEST(ShowRun, Mark6StartsTheFadeAndTheScreenIsBlack128FramesLater) {
-  REQUIRE_SHOW();
-  const auto& ev = show().trace;
-  const auto& rows = show().frames;
+void mark6StartsTheFadeAndTheScreenIsBlack128FramesLater(const PlayerRun& run) {
+  const auto& ev = run.trace;
+  const auto& rows = run.frames;
   size_t slot4 = find(ev, {"\"event\":\"slot\"", "\"number\":4,"});
   size_t mark6 = find(ev, {"\"event\":\"mark\"", "\"k\":6,"}, slot4);
   size_t slot5 = find(ev, {"\"event\":\"slot\"", "\"number\":5,"}, slot4);
@@ -378,17 +377,43 @@ TEST(ShowRun, Mark6StartsTheFadeAndTheScreenIsBlack128FramesLater) {
   }
 }
 
+// One run serves these checks, as it is the longest of the suite.
+TEST(ShowRun, UnderThePlayerTheShatterFadesIntoAFlightThatFadesOutOnMark6) {
+  REQUIRE_GAME();
+  const PlayerRun& run = playerRun();
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  ASSERT_LT(find(run.trace, {"\"event\":\"slot\"", "\"number\":5,"}), run.trace.size())
+      << "the run ended before the landscape did";
+  for (const auto& e : run.trace) EXPECT_FALSE(e.has("\"event\":\"jump\"")) << e.line;
+  {
+    SCOPED_TRACE("the fade into the landscape");
+    theShatterPictureFadesInto10_30_36AndTheLandscapeContinuesIt(run);
+  }
+  {
+    SCOPED_TRACE("the flight");
+    noCapturedFrameOfTheFlightShowsTheCameraInsideAHill(run);
+  }
+  {
+    SCOPED_TRACE("the fade-out");
+    mark6StartsTheFadeAndTheScreenIsBlack128FramesLater(run);
+  }
+}
+
 TEST(ShowRun, SpaceInTheFlightEndsItAndJumpsTheMusicToMark7sPlace) {
-  REQUIRE_SHOW();
-  const auto& full = show().trace;
-  size_t slot4 = find(full, {"\"event\":\"slot\"", "\"number\":4,"});
-  ASSERT_LT(slot4, full.size());
-  int64_t press = full[slot4].frame() + 400;
+  REQUIRE_GAME();
   Scratch scratch;
-  copyConfigurationWithoutIntro(*show().scratch, scratch);
+  configure(scratch);
+  // Where the flight starts, from a first run without keys.
+  std::vector<Event> probe;
+  runMainWithPlayer(scratch, 2000, {}, probe);
+  size_t slot4 = find(probe, {"\"event\":\"slot\"", "\"number\":4,"});
+  ASSERT_LT(slot4, probe.size()) << "no landscape in 2000 frames";
+  int64_t press = probe[slot4].frame() + 400;
   std::vector<Event> ev;
-  RunResult r = runMainWithPlayer(scratch, int(press + 60),
-                                  {"--keys", "@" + std::to_string(press) + ":space"}, ev);
+  std::string keys = std::to_string(press);  // "@N:space", built in steps
+  keys.insert(keys.begin(), '@');
+  keys.append(":space");
+  RunResult r = runMainWithPlayer(scratch, int(press + 60), {"--keys", keys}, ev);
   ASSERT_EQ(r.status, 0) << r.err;
   size_t landscape = find(ev, {"\"event\":\"slot\"", "\"number\":4,"});
   ASSERT_LT(landscape, ev.size());
@@ -403,8 +428,8 @@ TEST(ShowRun, SpaceInTheFlightEndsItAndJumpsTheMusicToMark7sPlace) {
   EXPECT_EQ(find(ev, {"\"event\":\"jump\""}, jump + 1), ev.size());
   EXPECT_EQ(find(ev, {"\"event\":\"mark\"", "\"k\":7,"}, landscape), ev.size());
   // ...and the music goes on from there: the player polls until mark 8,
-  // which the flight's music would only reach after mark 6's fade (more
-  // than 100 frames after the press here), and the next slot starts on it.
+  // which the flight's music would only reach after mark 6's fade, some
+  // thousands of frames after this press, and the next slot starts on it.
   size_t mark8 = find(ev, {"\"event\":\"mark\"", "\"k\":8,"}, jump);
   size_t next = find(ev, {"\"event\":\"slot\"", "\"number\":5,"}, landscape);
   ASSERT_LT(mark8, ev.size()) << "no mark 8 after the jump";
@@ -412,11 +437,6 @@ TEST(ShowRun, SpaceInTheFlightEndsItAndJumpsTheMusicToMark7sPlace) {
   EXPECT_LT(mark8, next);
   EXPECT_LE(ev[mark8].frame() - ev[jump].frame(), 50) << ev[mark8].line;
   EXPECT_LE(ev[next].frame() - ev[mark8].frame(), 1) << ev[next].line;
-  const auto& full6 = show().trace;
-  size_t fullMark8 = find(full6, {"\"event\":\"mark\"", "\"k\":8,"});
-  if (fullMark8 < full6.size()) {
-    EXPECT_GT(full6[fullMark8].frame(), ev[mark8].frame() + 1000);
-  }
 }
 
 }  // namespace

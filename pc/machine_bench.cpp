@@ -1,8 +1,10 @@
 // Cost of the machine's basic operations: a poll point (devices catch up,
-// interrupts checked) and a byte of RAM through read8/write8.
+// interrupts checked), a byte of RAM through read8/write8, a long jump of
+// virtual time.
 #include <benchmark/benchmark.h>
 
 #include "pc/machine.h"
+#include "pc/vga/vga.h"
 
 namespace {
 
@@ -40,5 +42,31 @@ void BM_MachineStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MachineStart)->Unit(benchmark::kMillisecond);
+
+// A program that computes for an hour of virtual time in one go (or a host
+// that stalled): every frame still reaches the frame sink, but frames in
+// which nothing changed are not drawn again.
+class CountingSink : public pc::FrameSink {
+ public:
+  void frame(const pc::FrameInfo& info) override {
+    ++frames;
+    repeats += info.repeat;
+  }
+  uint64_t frames = 0, repeats = 0;
+};
+
+void BM_SpendAnHourOfUnchangedFrames(benchmark::State& state) {
+  CountingSink sink;
+  for (auto _ : state) {
+    pc::Machine m(pc::MachineConfig{});
+    m.setFrameSink(&sink);
+    m.vga().setMode(0x13);
+    m.spend(3600 * pc::kSecond);
+    m.setFrameSink(nullptr);
+  }
+  state.counters["frames"] = double(sink.frames) / double(state.iterations());
+  state.counters["drawn"] = double(sink.frames - sink.repeats) / double(state.iterations());
+}
+BENCHMARK(BM_SpendAnHourOfUnchangedFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

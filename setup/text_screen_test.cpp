@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
+#include "pc/vga/vga.h"
+
 namespace setup {
 namespace {
 
@@ -52,6 +57,42 @@ TEST(TitleScreen, Layout) {
   std::string chosen;
   for (int c = 1; c <= 21; ++c) chosen += char(ch(21, c));
   EXPECT_EQ(chosen, "Chosen configuration:");
+}
+
+// setScroll: whole rows through the start address, the scan lines within
+// a row through the preset row scan (its other bits kept), one frame a call.
+TEST(TextScreen, SetScrollWritesStartAddressAndPresetRowScanOnceAFrame) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() /
+                        ("lumenf-text-screen-test-" + std::to_string(std::random_device{}()));
+  for (const char* sub : {"game", "user", "c"}) fs::create_directories(root / sub);
+  {
+    pc::MachineConfig config;
+    config.folders = {(root / "game").string(), (root / "user").string(), (root / "c").string()};
+    pc::Machine machine(config);
+    TextScreen screen(machine);
+    machine.outb(0x3D4, 0x08);
+    machine.outb(0x3D5, 0x60);  // byte panning bits, which the scroll keeps
+    screen.setScroll(0);        // into the first retrace
+    const struct {
+      int p;
+      uint16_t start;
+      uint8_t presetRowScan;
+    } cases[] = {{0, 0, 0x60},         {15, 0, 0x6F},        {16, 80, 0x60},
+                 {401, 25 * 80, 0x61}, {800, 50 * 80, 0x60}, {2704, 169 * 80, 0x60}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.p);
+      const uint64_t frame = machine.frameNumber();
+      screen.setScroll(c.p);
+      EXPECT_EQ(machine.frameNumber(), frame + 1);
+      EXPECT_TRUE(machine.inb(0x3DA) & 0x08) << "left in the retrace";
+      const pc::Vga& vga = machine.vga();
+      EXPECT_EQ(vga.crtcRegister(0x0C) << 8 | vga.crtcRegister(0x0D), c.start);
+      EXPECT_EQ(vga.crtcRegister(0x08), c.presetRowScan);
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace

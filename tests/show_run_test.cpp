@@ -278,6 +278,15 @@ void theShatterPictureFadesInto10_30_36AndTheLandscapeContinuesIt(const PlayerRu
       break;
     }
   ASSERT_GE(tealFrame, 0) << "no frame with the whole DAC at (10, 30, 36)";
+  // A fade, not a cut: the colours change from frame to frame on the way.
+  int changes = 0, steps = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].frame <= s4 + 2 || rows[i].frame > tealFrame) continue;
+    ++steps;
+    changes += rows[i].dac != rows[i - 1].dac;
+  }
+  EXPECT_GE(steps, 30);
+  EXPECT_GE(changes, steps - 2) << "of " << steps << " frames of the fade";
   // ...and stays there until the landscape's palette is set, whose first
   // frame shows all colour 69: the same (10, 30, 36), no flash.
   const FrameRow* handOver = nullptr;

@@ -93,9 +93,9 @@ void paintOrb(Canvas& c) {
       float fresnel = std::pow(1 - nz, 2.5f);
       float core = std::pow(nz, 6.0f);
       float lx = -0.45f, ly = -0.55f, lz = 0.70f;
-      float spec = std::pow(std::max(0.0f, nx * lx + ny * ly + nz * lz), 40.0f);
+      float specular = std::pow(std::max(0.0f, nx * lx + ny * ly + nz * lz), 40.0f);
       Rgb col = body * (0.55f + 0.45f * nz) + hexColour(0x7AE6FF) * (1.1f * fresnel) +
-                hexColour(0xFFFFFF) * (0.35f * core) + Rgb{1, 1, 1} * (1.4f * spec);
+                hexColour(0xFFFFFF) * (0.35f * core) + Rgb{1, 1, 1} * (1.4f * specular);
       c.blend(x, y, col, edge);
     }
   }

@@ -9,6 +9,7 @@
 #include "content/orblord.h"
 #include "content/planet.h"
 #include "content/plasma.h"
+#include "content/rubber.h"
 
 namespace content {
 
@@ -23,6 +24,7 @@ void addAllContent(Registry& registry) {
   addLandscape(registry);
   addPlanet(registry);
   addPlasma(registry);
+  addRubber(registry);
 }
 
 }  // namespace content

@@ -8,6 +8,7 @@
 #include "mainpart/melt.h"
 #include "mainpart/planet.h"
 #include "mainpart/plasma.h"
+#include "mainpart/rubber.h"
 #include "mainpart/shatter.h"
 
 namespace mainpart {
@@ -27,7 +28,7 @@ void slot4Landscape(MainPart& part) { landscape(part); }
 void slot5Cube(MainPart& part) { translucentCube(part); }
 void slot6Checkerboards(MainPart& part) { checkerboards(part); }
 void slot7Plasma(MainPart& part) { chromePlasma(part); }
-void slot8RubberFigures(MainPart&) {}
+void slot8RubberFigures(MainPart& part) { rubberFigures(part); }
 void slot9Planet(MainPart& part) { planet(part); }
 void slot10MorphAndWavesSetUp(MainPart&) {}
 void slot11WavesRun(MainPart&) {}

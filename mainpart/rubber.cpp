@@ -1,0 +1,388 @@
+#include "mainpart/rubber.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/vga_services.h"
+
+namespace mainpart {
+namespace {
+
+constexpr char kRubberMemory[] = "Memoria en RUBBER";
+constexpr uint32_t kPictureBytes = 64000;
+constexpr uint32_t kPaletteBytes = 768;
+// Beyond these a figure file is damaged: it is left out rather than read.
+constexpr uint32_t kMaxCount = 65536;
+constexpr uint32_t kMaxTexture = 256;
+
+void polls(runtime::Runtime& rt, int n) {
+  for (int i = 0; i < n; ++i) rt.playerCommand(2);
+}
+
+int32_t fixed(int pixels) { return int32_t(uint32_t(pixels) << 16); }
+
+struct Rubber {
+  MainPart& part;
+  runtime::Runtime& rt;
+  pc::Machine& m;
+  RubberLengthTable table = rubberLengthTable();
+  std::array<RubberFigure, kRubberSlots> figures{};
+  RubberWorld world;
+  uint8_t* compose = nullptr;
+  uint8_t* background = nullptr;
+  uint8_t* backgroundPalette = nullptr;
+  uint8_t* stage = nullptr;
+  uint8_t* stagePalette = nullptr;
+  uint32_t backgroundAt = 0;
+  uint32_t page = 0;
+  uint32_t time = 0, steps = 0;
+  // The music reaction.
+  bool music = false;
+  uint32_t nextBeat = 0;
+  int32_t direction = 1;
+  uint32_t lastBeat = 0, lastFoot = 0;
+  std::array<uint8_t, 32> triggers{};
+  Polygon poly;
+
+  explicit Rubber(MainPart& p) : part(p), rt(p.rt), m(p.rt.pc) {}
+
+  uint32_t pageOffset(uint32_t index) const { return index ? runtime::kPageSize : 0; }
+
+  uint8_t* allocAny(uint32_t bytes, uint32_t* linear = nullptr) {
+    uint32_t at = rt.memory.allocAny(bytes + 3);
+    if (at == 0) rt.panic(kRubberMemory);
+    at = (at + 3) & ~3u;
+    if (linear) *linear = at;
+    uint8_t* host = rt.ram(at, bytes);
+    std::memset(host, 0, bytes);
+    return host;
+  }
+  uint8_t* allocHigh(uint32_t bytes) {
+    uint32_t at = (rt.allocOrPanic(bytes + 3, kRubberMemory) + 3) & ~3u;
+    uint8_t* host = rt.ram(at, bytes);
+    std::memset(host, 0, bytes);
+    return host;
+  }
+
+  void readPicture(const char* name, uint8_t* palette, uint8_t* picture) {
+    int h = rt.archive.openMember(name);
+    if (h == 0) return;  // a missing picture leaves its buffers as they were
+    rt.files.read(h, palette, kPaletteBytes);
+    rt.files.read(h, picture, kPictureBytes);
+    rt.archive.closeMember(h);
+  }
+
+  void makeBackground(const uint8_t* palette, const uint8_t* picture) {
+    if (palette != backgroundPalette) std::memcpy(backgroundPalette, palette, kPaletteBytes);
+    if (picture != background) std::memcpy(background, picture, kPictureBytes);
+    runtime::setPalette(m, 0, 256, backgroundPalette);
+    std::memcpy(compose, background, kPictureBytes);
+    for (RubberFigure& f : figures) f.drawn = 0;
+    runtime::putPlanes(m, pageOffset(page), backgroundAt, runtime::kPageSize);
+    runtime::setStartAddress(m, uint16_t(pageOffset(page)));
+    page ^= 1;
+    runtime::putPlanes(m, pageOffset(page), backgroundAt, runtime::kPageSize);
+  }
+
+  int32_t readI32(int h) {
+    int32_t v = 0;
+    uint8_t b[4] = {};
+    rt.files.read(h, b, 4);
+    std::memcpy(&v, b, 4);
+    return v;
+  }
+
+  void loadFigure(const char* name, RubberFigure& f) {
+    f = RubberFigure{};
+    int h = rt.archive.openMember(name);
+    if (h == 0) return;
+    uint32_t p = uint32_t(readI32(h)), n = uint32_t(readI32(h)), s = uint32_t(readI32(h));
+    if (p > kMaxCount || n > kMaxCount || s > kMaxCount) {
+      rt.archive.closeMember(h);
+      return;  // a damaged header: the figure stays empty
+    }
+    f.types = reinterpret_cast<RubberSpringType*>(allocHigh(16 * p + 16));
+    rt.files.read(h, reinterpret_cast<uint8_t*>(f.types), 16 * p);
+    f.points = reinterpret_cast<RubberPoint*>(allocHigh(16 * n + 16));
+    rt.files.read(h, reinterpret_cast<uint8_t*>(f.points), 16 * n);
+    f.springs = reinterpret_cast<RubberSpring*>(allocHigh(16 * s + 16));
+    rt.files.read(h, reinterpret_cast<uint8_t*>(f.springs), 16 * s);
+    f.p = p;
+    f.n = n;
+    f.s = s;
+    // A spring whose ends or type lie outside the figure never acts.
+    for (uint32_t i = 0; i < s; ++i) {
+      RubberSpring& sp = f.springs[i];
+      if (sp.a >= n || sp.b >= n || sp.type >= p) sp.state = 0;
+    }
+    uint32_t w = uint32_t(readI32(h));
+    if (w != 0) {
+      uint32_t rows = uint32_t(readI32(h));
+      f.texels = reinterpret_cast<RubberTexel*>(allocHigh(4 * n + 4));
+      rt.files.read(h, reinterpret_cast<uint8_t*>(f.texels), 4 * n);
+      for (uint32_t i = 0; i < n; ++i) {
+        f.texels[i].u = int16_t(std::clamp<int>(f.texels[i].u, 0, 255));
+        f.texels[i].v = int16_t(std::clamp<int>(f.texels[i].v, 0, 255));
+      }
+      uint32_t t = uint32_t(readI32(h));
+      if (t > kMaxCount) t = 0;
+      uint32_t* tris = reinterpret_cast<uint32_t*>(allocHigh(12 * t + 12));
+      rt.files.read(h, reinterpret_cast<uint8_t*>(tris), 12 * t);
+      // The list ends at the first triangle with a corner outside the figure.
+      uint32_t good = 0;
+      while (good < t && tris[3 * good] < n && tris[3 * good + 1] < n && tris[3 * good + 2] < n)
+        ++good;
+      f.triangles = tris;
+      f.t = good;
+      uint8_t unused[kPaletteBytes];
+      rt.files.read(h, unused, kPaletteBytes);
+      uint8_t* texture = allocHigh(65536);
+      // Rows beyond 256 bytes or 256 rows do not fit the window: cut off.
+      std::vector<uint8_t> row(w);
+      for (uint32_t r = 0; r < rows; ++r) {
+        if (rt.files.read(h, row.data(), w) == 0) break;
+        if (r < kMaxTexture) std::memcpy(texture + r * 256, row.data(), std::min(w, kMaxTexture));
+      }
+      f.texture = texture;
+    }
+    rt.archive.closeMember(h);
+    f.shown = int32_t(f.t);
+  }
+
+  void setUp() {
+    runtime::clearVideo(m, 0, runtime::kPageSize);
+    runtime::clearVideo(m, runtime::kPageSize, runtime::kPageSize);
+    page = 0;
+    compose = allocAny(kPictureBytes);
+    backgroundPalette = allocAny(kPaletteBytes);
+    background = allocAny(kPictureBytes, &backgroundAt);
+    for (RubberFigure& f : figures) f.state = kAbsent;
+    polls(rt, 3);
+    rt.timer.stopFrameTimer();
+    polls(rt, 2);
+    rt.playerCommand(0);
+    stagePalette = allocAny(kPaletteBytes);
+    stage = allocAny(kPictureBytes);
+    readPicture("fback.gi4", backgroundPalette, background);
+    makeBackground(backgroundPalette, background);
+    readPicture("dback.gi4", stagePalette, stage);
+    const char* names[kRubberFigures] = {"f0.fig", "f1.fig", "f2.fig", "f3.fig", "d0.fig"};
+    for (int i = 0; i < kRubberFigures; ++i) loadFigure(names[i], figures[i]);
+    world = {fixed(-140), fixed(-47), fixed(142), fixed(84), 5, 31, 5};
+    music = false;
+    rt.playerCommand(1);
+    polls(rt, 4);
+    rt.timer.startFrameTimer(0);
+  }
+
+  void stageChange() {
+    makeBackground(stagePalette, stage);
+    world = {fixed(-64), fixed(-27), fixed(65), fixed(72), 15, 8, 5};
+    for (int i = 0; i < 4; ++i) figures[i].state = kAbsent;
+    triggers.fill(0);
+    direction = 1;
+    lastFoot = 0;
+    lastBeat = 0;
+    uint16_t pos = rt.player.position();
+    nextBeat = uint32_t(((pos & 63) & ~7) + 8 + (pos & ~63u));
+    music = true;
+  }
+
+  void musicReaction() {
+    if (!music || !rt.player.present()) return;
+    RubberFigure& d = figures[4];
+    bool dancer = d.n >= 35;
+    uint32_t position = rt.player.position();
+    if (position > nextBeat) {
+      direction = -direction;
+      nextBeat += 8;
+      if (steps - lastBeat > 10) {
+        if (dancer) {
+          int32_t kick = direction * 0xC000;
+          d.points[10].vy += kick;
+          d.points[31].vy += kick;
+          d.points[9].vy -= kick;
+          d.points[32].vy -= kick;
+        }
+        lastBeat = steps;
+      }
+    }
+    if (dancer) {
+      for (int i : {20, 21})
+        if (d.points[i].y > world.bottom - 0x18000) d.points[i].y = world.bottom;
+    }
+    int channels = rt.player.channelCount();
+    for (int ch = 0; ch < channels; ++ch)
+      if (rt.player.takeNoteFlag(ch)) triggers[rt.player.instrument(ch) & 31] = uint8_t(ch + 1);
+    uint8_t foot = std::exchange(triggers[8], 0);
+    if (foot && steps - lastFoot > 10) {
+      if (dancer) {
+        d.points[21].vx += 0x10000;
+        d.points[20].vx -= 0x10000;
+      }
+      lastFoot = steps;
+    }
+    if (std::exchange(triggers[19], 0) && dancer) {
+      d.points[34].vx += 0xC000;
+      d.points[33].vx -= 0xC000;
+    }
+  }
+
+  void simulate() {
+    int made = 0;
+    while (steps < time * kRubberStepsPerFrame && made < kRubberMaxCatchUp) {
+      polls(rt, 9);
+      musicReaction();
+      for (RubberFigure& f : figures) {
+        if (f.state == kAbsent) continue;
+        stepSprings(f, table);
+        stepPoints(f, world);
+      }
+      ++steps;
+      ++made;
+    }
+  }
+
+  void copyRegion(const RubberBox& box, uint32_t dest) {
+    RubberRegion r = rubberRegion(box);
+    if (r.last <= r.first) return;
+    for (uint32_t p = 0; p < 4; ++p) {
+      runtime::writeSequencer(m, 2, uint8_t(1 << p));
+      for (int32_t row = r.top; row < r.bottom; ++row) {
+        uint32_t at = uint32_t(row * 80 + r.first);
+        m.writeBlock(runtime::kVideoBase + dest + at, compose + p * runtime::kPlaneBlock + at,
+                     uint32_t(r.last - r.first));
+      }
+    }
+    runtime::writeSequencer(m, 2, 0x0F);
+  }
+
+  void erase(const RubberBox& box) {
+    RubberRegion r = rubberRegion(box);
+    if (r.last <= r.first) return;
+    for (uint32_t p = 0; p < 4; ++p)
+      for (int32_t row = r.top; row < r.bottom; ++row) {
+        uint32_t at = p * runtime::kPlaneBlock + uint32_t(row * 80 + r.first);
+        std::memcpy(compose + at, background + at, uint32_t(r.last - r.first));
+      }
+  }
+
+  void drawFrame() {
+    for (RubberFigure& f : figures)
+      if (f.state != kAbsent) drawFigure(f, compose, poly);
+    uint32_t dest = pageOffset(page);
+    for (RubberFigure& f : figures) {
+      if (f.state == kAbsent) continue;
+      copyRegion(f.drawn >= 2 ? boxUnion(f.box, f.saved[page]) : f.box, dest);
+      f.drawn += 1;
+    }
+    runtime::setStartAddress(m, uint16_t(dest));
+    for (RubberFigure& f : figures) {
+      if (f.state == kAbsent) continue;
+      erase(f.box);
+      f.saved[page] = f.box;
+    }
+    page ^= 1;
+  }
+
+  void advanceShown() {
+    for (RubberFigure& f : figures) {
+      if (f.state == kVanishing && f.shown > -4) {
+        f.shown -= 1;
+        if (f.shown == -4) f.state = kAbsent;
+      }
+    }
+    for (RubberFigure& f : figures) {
+      if (f.state == kAppearing) {
+        f.shown += 1;
+        if (f.shown == int32_t(f.t)) f.state = kPresent;
+      }
+    }
+  }
+
+  void enter(int slot) {
+    figures[slot].state = kAppearing;
+    figures[slot].shown = 0;
+  }
+
+  // The script: 13 entries by time.
+  void runEntry(int k) {
+    switch (k) {
+      case 0:
+        enter(0);
+        break;
+      case 1:
+        enter(1);
+        break;
+      case 2:
+        figures[0].state = kVanishing;
+        break;
+      case 3:
+        enter(2);
+        break;
+      case 4:
+        enter(3);
+        break;
+      case 5:
+        figures[1].state = kVanishing;
+        break;
+      case 6:
+        figures[2].state = kVanishing;
+        break;
+      case 7:
+        figures[3].state = kVanishing;
+        break;
+      case 8:
+        stageChange();
+        break;
+      case 9:
+        enter(4);
+        break;
+      case 10:
+        figures[4].state = kVanishing;
+        break;
+      case 11:
+        figures[4].shown = 0;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void run() {
+    static constexpr uint32_t kTimes[13] = {70,   490,  700,  770,  910,  980,       1400,
+                                            1540, 1610, 1610, 2730, 2775, kRubberEnd};
+    int entry = 0;
+    time = 0;
+    steps = 0;
+    bool done = false;
+    while (!done) {
+      simulate();
+      drawFrame();
+      advanceShown();
+      time += rt.waitFrames(1);
+      while (entry < 13 && time > kTimes[entry]) runEntry(entry++);
+      done = entry == 13 || rt.stopKey != runtime::kStopNone;
+    }
+  }
+};
+
+}  // namespace
+
+void rubberFigures(MainPart& part) {
+  runtime::Runtime& rt = part.rt;
+  polls(rt, 25);
+  runtime::MemoryMark mark = rt.markMemory();
+  {
+    auto effect = std::make_unique<Rubber>(part);
+    effect->setUp();
+    effect->run();
+  }
+  rt.releaseMemory(mark);
+}
+
+}  // namespace mainpart

@@ -247,43 +247,19 @@ struct Rubber {
     }
   }
 
-  void copyRegion(const RubberBox& box, uint32_t dest) {
-    RubberRegion r = rubberRegion(box);
-    if (r.last <= r.first) return;
-    for (uint32_t p = 0; p < 4; ++p) {
-      runtime::writeSequencer(m, 2, uint8_t(1 << p));
-      for (int32_t row = r.top; row < r.bottom; ++row) {
-        uint32_t at = uint32_t(row * 80 + r.first);
-        m.writeBlock(runtime::kVideoBase + dest + at, compose + p * runtime::kPlaneBlock + at,
-                     uint32_t(r.last - r.first));
-      }
-    }
-    runtime::writeSequencer(m, 2, 0x0F);
-  }
-
-  void erase(const RubberBox& box) {
-    RubberRegion r = rubberRegion(box);
-    if (r.last <= r.first) return;
-    for (uint32_t p = 0; p < 4; ++p)
-      for (int32_t row = r.top; row < r.bottom; ++row) {
-        uint32_t at = p * runtime::kPlaneBlock + uint32_t(row * 80 + r.first);
-        std::memcpy(compose + at, background + at, uint32_t(r.last - r.first));
-      }
-  }
-
   void drawFrame() {
     for (RubberFigure& f : figures)
       if (f.state != kAbsent) drawFigure(f, compose, poly);
     uint32_t dest = pageOffset(page);
     for (RubberFigure& f : figures) {
       if (f.state == kAbsent) continue;
-      copyRegion(f.drawn >= 2 ? boxUnion(f.box, f.saved[page]) : f.box, dest);
+      copyRegionToPage(m, compose, f.drawn >= 2 ? boxUnion(f.box, f.saved[page]) : f.box, dest);
       f.drawn += 1;
     }
     runtime::setStartAddress(m, uint16_t(dest));
     for (RubberFigure& f : figures) {
       if (f.state == kAbsent) continue;
-      erase(f.box);
+      restoreRegion(compose, background, f.box);
       f.saved[page] = f.box;
     }
     page ^= 1;

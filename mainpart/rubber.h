@@ -81,6 +81,11 @@ struct RubberRegion {
 };
 RubberRegion rubberRegion(const RubberBox& box);
 RubberBox boxUnion(const RubberBox& a, const RubberBox& b);
+// The box's region from the plane-separated compose buffer to the page,
+// plane by plane (map mask 1, 2, 4, 8); and from the background back into
+// the compose buffer.
+void copyRegionToPage(pc::Machine& m, const uint8_t* compose, const RubberBox& box, uint32_t page);
+void restoreRegion(uint8_t* compose, const uint8_t* background, const RubberBox& box);
 
 // Draws the figure's first `shown` triangles into the plane-separated
 // target (counter-clockwise ones only).

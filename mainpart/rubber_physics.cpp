@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "mainpart/rubber.h"
+#include "runtime/vga_services.h"
 
 namespace mainpart {
 
@@ -109,6 +111,30 @@ RubberRegion rubberRegion(const RubberBox& b) {
 RubberBox boxUnion(const RubberBox& a, const RubberBox& b) {
   return {std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
           std::max(a.bottom, b.bottom)};
+}
+
+void copyRegionToPage(pc::Machine& m, const uint8_t* compose, const RubberBox& box, uint32_t page) {
+  RubberRegion r = rubberRegion(box);
+  if (r.last <= r.first) return;
+  for (uint32_t p = 0; p < 4; ++p) {
+    runtime::writeSequencer(m, 2, uint8_t(1 << p));
+    for (int32_t row = r.top; row < r.bottom; ++row) {
+      uint32_t at = uint32_t(row * 80 + r.first);
+      m.writeBlock(runtime::kVideoBase + page + at, compose + p * runtime::kPlaneBlock + at,
+                   uint32_t(r.last - r.first));
+    }
+  }
+  runtime::writeSequencer(m, 2, 0x0F);
+}
+
+void restoreRegion(uint8_t* compose, const uint8_t* background, const RubberBox& box) {
+  RubberRegion r = rubberRegion(box);
+  if (r.last <= r.first) return;
+  for (uint32_t p = 0; p < 4; ++p)
+    for (int32_t row = r.top; row < r.bottom; ++row) {
+      uint32_t at = p * runtime::kPlaneBlock + uint32_t(row * 80 + r.first);
+      std::memcpy(compose + at, background + at, uint32_t(r.last - r.first));
+    }
 }
 
 void drawFigure(const RubberFigure& f, uint8_t* target, Polygon& poly) {

@@ -10,6 +10,7 @@
 #include "content/planet.h"
 #include "content/plasma.h"
 #include "content/rubber.h"
+#include "content/waves.h"
 
 namespace content {
 
@@ -25,6 +26,7 @@ void addAllContent(Registry& registry) {
   addPlanet(registry);
   addPlasma(registry);
   addRubber(registry);
+  addWaves(registry);
 }
 
 }  // namespace content

@@ -20,6 +20,12 @@ struct MainPart {
   runtime::MemoryMark shatterMark{};
   uint32_t shatterPicture = 0;
   uint32_t shatterPalette = 0;
+  // The waves' set-up (slot 10) leaves its mark and buffers to the run
+  // (slot 11), which releases them.
+  struct WavesData {
+    runtime::MemoryMark mark{};
+    uint32_t heights = 0, amplitude = 0, columns = 0, map = 0, palette = 0, picture = 0;
+  } waves;
 };
 
 // Shown when the part starts outside a show (the screen not in mode 13h):

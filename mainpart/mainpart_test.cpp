@@ -37,6 +37,10 @@ std::vector<HandArchive::Member> showMembers() {
                                               {"LOGO1.PAL", logoPalette()}};
   for (const char* curve : {"LANDSPLX.DAT", "LANDSPLY.DAT", "LANDSPLH.DAT", "LANDSPLA.DAT"})
     members.push_back({curve, std::vector<uint8_t>(4, 0)});
+  // The waves' set-up stops the show on a short file.
+  for (auto [name, bytes] : {std::pair{"WAVHS.DAT", 8192}, std::pair{"WAVTEX.PIX", 64000},
+                             std::pair{"WAVMAP.DAT", 5120}, std::pair{"WAVTEX.PAL", 768}})
+    members.push_back({name, std::vector<uint8_t>(size_t(bytes), 100)});
   return members;
 }
 
@@ -213,12 +217,13 @@ TEST(MainPart, MemoryIsTheSameBeforeAndAfterTheSlots) {
   part.rt.keyboard.removeKeyboard();
   EXPECT_EQ(part.rt.markMemory().low, before.low);
   EXPECT_EQ(part.rt.markMemory().high, before.high);
-  // Each slot finds the memory the first found, but the shatter's: slot 2
-  // keeps its picture for it.
+  // Each slot finds the memory the first found, but the shatter's (slot 2
+  // keeps its picture for it) and the waves run's (slot 10's set-up keeps
+  // the waves' data for it).
   ASSERT_EQ(atSlot.marks.size(), 12u);
   for (size_t i = 0; i < atSlot.marks.size(); ++i) {
     bool same = atSlot.marks[i].low == before.low && atSlot.marks[i].high == before.high;
-    EXPECT_EQ(same, i + 1 != 3) << "slot " << i + 1;
+    EXPECT_EQ(same, i + 1 != 3 && i + 1 != 11) << "slot " << i + 1;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "mainpart/plasma.h"
 #include "mainpart/rubber.h"
 #include "mainpart/shatter.h"
+#include "mainpart/waves.h"
 
 namespace mainpart {
 
@@ -30,8 +31,8 @@ void slot6Checkerboards(MainPart& part) { checkerboards(part); }
 void slot7Plasma(MainPart& part) { chromePlasma(part); }
 void slot8RubberFigures(MainPart& part) { rubberFigures(part); }
 void slot9Planet(MainPart& part) { planet(part); }
-void slot10MorphAndWavesSetUp(MainPart&) {}
-void slot11WavesRun(MainPart&) {}
+void slot10MorphAndWavesSetUp(MainPart& part) { wavesSetUp(part); }
+void slot11WavesRun(MainPart& part) { wavesRun(part); }
 void slot12MorphRun(MainPart&) {}
 
 }  // namespace mainpart

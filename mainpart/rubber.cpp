@@ -40,12 +40,7 @@ struct Rubber {
   uint32_t backgroundAt = 0;
   uint32_t page = 0;
   uint32_t time = 0, steps = 0;
-  // The music reaction.
-  bool music = false;
-  uint32_t nextBeat = 0;
-  int32_t direction = 1;
-  uint32_t lastBeat = 0, lastFoot = 0;
-  std::array<uint8_t, 32> triggers{};
+  RubberMusic music;
   Polygon poly;
 
   explicit Rubber(MainPart& p) : part(p), rt(p.rt), m(p.rt.pc) {}
@@ -173,7 +168,7 @@ struct Rubber {
     const char* names[kRubberFigures] = {"f0.fig", "f1.fig", "f2.fig", "f3.fig", "d0.fig"};
     for (int i = 0; i < kRubberFigures; ++i) loadFigure(names[i], figures[i]);
     world = {fixed(-140), fixed(-47), fixed(142), fixed(84), 5, 31, 5};
-    music = false;
+    music.on = false;
     rt.playerCommand(1);
     polls(rt, 4);
     rt.timer.startFrameTimer(0);
@@ -183,60 +178,14 @@ struct Rubber {
     makeBackground(stagePalette, stage);
     world = {fixed(-64), fixed(-27), fixed(65), fixed(72), 15, 8, 5};
     for (int i = 0; i < 4; ++i) figures[i].state = kAbsent;
-    triggers.fill(0);
-    direction = 1;
-    lastFoot = 0;
-    lastBeat = 0;
-    uint16_t pos = rt.player.position();
-    nextBeat = uint32_t(((pos & 63) & ~7) + 8 + (pos & ~63u));
-    music = true;
-  }
-
-  void musicReaction() {
-    if (!music || !rt.player.present()) return;
-    RubberFigure& d = figures[4];
-    bool dancer = d.n >= 35;
-    uint32_t position = rt.player.position();
-    if (position > nextBeat) {
-      direction = -direction;
-      nextBeat += 8;
-      if (steps - lastBeat > 10) {
-        if (dancer) {
-          int32_t kick = direction * 0xC000;
-          d.points[10].vy += kick;
-          d.points[31].vy += kick;
-          d.points[9].vy -= kick;
-          d.points[32].vy -= kick;
-        }
-        lastBeat = steps;
-      }
-    }
-    if (dancer) {
-      for (int i : {20, 21})
-        if (d.points[i].y > world.bottom - 0x18000) d.points[i].y = world.bottom;
-    }
-    int channels = rt.player.channelCount();
-    for (int ch = 0; ch < channels; ++ch)
-      if (rt.player.takeNoteFlag(ch)) triggers[rt.player.instrument(ch) & 31] = uint8_t(ch + 1);
-    uint8_t foot = std::exchange(triggers[8], 0);
-    if (foot && steps - lastFoot > 10) {
-      if (dancer) {
-        d.points[21].vx += 0x10000;
-        d.points[20].vx -= 0x10000;
-      }
-      lastFoot = steps;
-    }
-    if (std::exchange(triggers[19], 0) && dancer) {
-      d.points[34].vx += 0xC000;
-      d.points[33].vx -= 0xC000;
-    }
+    startMusicReaction(music, rt.player.position());
   }
 
   void simulate() {
     int made = 0;
     while (steps < time * kRubberStepsPerFrame && made < kRubberMaxCatchUp) {
       polls(rt, 9);
-      musicReaction();
+      musicReaction(music, rt.player, figures[4], world, steps);
       for (RubberFigure& f : figures) {
         if (f.state == kAbsent) continue;
         stepSprings(f, table);

@@ -9,6 +9,7 @@
 
 #include "mainpart/main_part.h"
 #include "mainpart/polygon.h"
+#include "runtime/player_access.h"
 
 namespace mainpart {
 
@@ -90,6 +91,23 @@ void restoreRegion(uint8_t* compose, const uint8_t* background, const RubberBox&
 // Draws the figure's first `shown` triangles into the plane-separated
 // target (counter-clockwise ones only).
 void drawFigure(const RubberFigure& f, uint8_t* target, Polygon& poly);
+
+// The dancer's reaction to the music: a vertical kick of its arms every
+// eighth row (alternating sides), its feet held to the floor, a kick of the
+// feet on instrument 8 and of the hands on instrument 19.
+struct RubberMusic {
+  bool on = false;
+  uint32_t nextBeat = 0;
+  int32_t direction = 1;
+  uint32_t lastBeat = 0, lastFoot = 0;
+  std::array<uint8_t, 32> triggers{};
+};
+// Turned on at the stage change, at the music position order * 64 + row.
+void startMusicReaction(RubberMusic& music, uint16_t position);
+// Once before every simulation step; does nothing while off or without a
+// player, and kicks no points of a dancer with fewer than 35.
+void musicReaction(RubberMusic& music, runtime::PlayerAccess& player, RubberFigure& dancer,
+                   const RubberWorld& world, uint32_t steps);
 
 void rubberFigures(MainPart& part);
 

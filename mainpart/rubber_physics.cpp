@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "mainpart/rubber.h"
 #include "runtime/vga_services.h"
@@ -151,6 +152,54 @@ void drawFigure(const RubberFigure& f, uint8_t* target, Polygon& poly) {
       poly.polyTexture[k] = {f.texels[tri[k]].u, f.texels[tri[k]].v};
     }
     if (polySetup(poly)) fillTexturedPlanar(poly);
+  }
+}
+
+void startMusicReaction(RubberMusic& music, uint16_t position) {
+  music.triggers.fill(0);
+  music.direction = 1;
+  music.lastFoot = 0;
+  music.lastBeat = 0;
+  music.nextBeat = uint32_t(((position & 63) & ~7) + 8 + (position & ~63u));
+  music.on = true;
+}
+
+void musicReaction(RubberMusic& music, runtime::PlayerAccess& player, RubberFigure& d,
+                   const RubberWorld& world, uint32_t steps) {
+  if (!music.on || !player.present()) return;
+  bool dancer = d.n >= 35;
+  auto add = [](int32_t& v, int32_t k) { v = int32_t(uint32_t(v) + uint32_t(k)); };
+  if (player.position() > music.nextBeat) {
+    music.direction = -music.direction;
+    music.nextBeat += 8;
+    if (steps - music.lastBeat > 10) {
+      if (dancer) {
+        int32_t kick = music.direction * 0xC000;
+        add(d.points[10].vy, kick);
+        add(d.points[31].vy, kick);
+        add(d.points[9].vy, -kick);
+        add(d.points[32].vy, -kick);
+      }
+      music.lastBeat = steps;
+    }
+  }
+  if (dancer)
+    for (int i : {20, 21})
+      if (d.points[i].y > world.bottom - 0x18000) d.points[i].y = world.bottom;
+  int channels = std::min<int>(player.channelCount(), 32);  // 32 flag bytes
+  for (int ch = 0; ch < channels; ++ch)
+    if (player.takeNoteFlag(ch)) music.triggers[player.instrument(ch) & 31] = uint8_t(ch + 1);
+  uint8_t foot = std::exchange(music.triggers[8], 0);
+  if (foot && steps - music.lastFoot > 10) {
+    if (dancer) {
+      add(d.points[21].vx, 0x10000);
+      add(d.points[20].vx, -0x10000);
+    }
+    music.lastFoot = steps;
+  }
+  if (std::exchange(music.triggers[19], 0) && dancer) {
+    add(d.points[34].vx, 0xC000);
+    add(d.points[33].vx, -0xC000);
   }
 }
 

@@ -193,6 +193,96 @@ TEST(RubberDrawing, ATriangleTurnedClockwiseLeavesAHole) {
   }
 }
 
+// The dancer's 35 points at rest, and a stand-in player found through the
+// multiplex interrupt.
+struct MusicRig {
+  MusicRig() : player(*f.machine), link(*f.machine) {
+    link.findPlayer();
+    dancer.n = 35;
+    dancer.points = points.data();
+  }
+  void at(uint16_t position) {
+    player.set(runtime::kBlockOrder, uint8_t(position >> 6));
+    player.set(runtime::kBlockRow, uint8_t(position & 63));
+  }
+  void note(int ch, uint8_t instrument) {
+    player.set(runtime::kBlockChannels, 4);
+    player.set(runtime::kBlockNoteFlags + uint32_t(ch), 1);
+    player.set(runtime::kBlockInstruments + 4 * uint32_t(ch), instrument);
+  }
+  MachineFixture f;
+  FakePlayer player;
+  runtime::PlayerAccess link;
+  std::array<RubberPoint, 35> points{};
+  RubberFigure dancer;
+  RubberWorld world{-64 * kPixel, -27 * kPixel, 65 * kPixel, 72 * kPixel, 15, 8, 5};
+  RubberMusic music;
+};
+
+TEST(RubberMusic, KicksTheArmsOnEveryEighthRowButNotTwiceWithinTenSteps) {
+  MusicRig rig;
+  startMusicReaction(rig.music, 1 * 64 + 5);
+  EXPECT_EQ(rig.music.nextBeat, 72u);
+  rig.at(72);  // not past the beat yet
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 100);
+  EXPECT_EQ(rig.points[10].vy, 0);
+  rig.at(73);
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 100);
+  EXPECT_EQ(rig.music.direction, -1);
+  EXPECT_EQ(rig.points[10].vy, -0xC000);
+  EXPECT_EQ(rig.points[31].vy, -0xC000);
+  EXPECT_EQ(rig.points[9].vy, 0xC000);
+  EXPECT_EQ(rig.points[32].vy, 0xC000);
+  rig.at(81);  // the next beat 10 steps later: the direction turns, no kick
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 110);
+  EXPECT_EQ(rig.music.direction, 1);
+  EXPECT_EQ(rig.music.nextBeat, 88u);
+  EXPECT_EQ(rig.points[10].vy, -0xC000);
+  rig.at(89);
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 121);
+  EXPECT_EQ(rig.points[10].vy, -0xC000 + -0xC000);  // direction -1 again
+}
+
+TEST(RubberMusic, InstrumentsKickFeetAndHandsAndTheFeetStickToTheFloor) {
+  MusicRig rig;
+  startMusicReaction(rig.music, 0);
+  rig.at(0);
+  rig.points[20].y = rig.world.bottom - 0x17FFF;
+  rig.points[21].y = rig.world.bottom - 0x18000;
+  rig.note(1, 8);
+  rig.note(2, 19);
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 200);
+  EXPECT_EQ(rig.points[20].y, rig.world.bottom);
+  EXPECT_EQ(rig.points[21].y, rig.world.bottom - 0x18000);
+  EXPECT_EQ(rig.points[21].vx, 0x10000);
+  EXPECT_EQ(rig.points[20].vx, -0x10000);
+  EXPECT_EQ(rig.points[34].vx, 0xC000);
+  EXPECT_EQ(rig.points[33].vx, -0xC000);
+  EXPECT_EQ(rig.player.at(runtime::kBlockNoteFlags + 1), 0);  // the reader clears the flag
+  // Within ten steps the feet wait and the trigger is spent; the hands do not wait.
+  rig.note(1, 8);
+  rig.note(2, 19);
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 205);
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 230);
+  EXPECT_EQ(rig.points[21].vx, 0x10000);
+  EXPECT_EQ(rig.points[34].vx, 2 * 0xC000);
+}
+
+TEST(RubberMusic, DoesNothingWhileOffWithoutAPlayerOrWithASmallDancer) {
+  MusicRig rig;
+  rig.note(1, 8);
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 200);  // off
+  EXPECT_EQ(rig.points[21].vx, 0);
+  EXPECT_EQ(rig.player.at(runtime::kBlockNoteFlags + 1), 1);
+  startMusicReaction(rig.music, 0);
+  runtime::PlayerAccess none(*rig.f.machine);
+  musicReaction(rig.music, none, rig.dancer, rig.world, 200);
+  EXPECT_EQ(rig.points[21].vx, 0);
+  rig.dancer.n = 4;  // a damaged D0.FIG: no kicks beyond its points
+  musicReaction(rig.music, rig.link, rig.dancer, rig.world, 200);
+  EXPECT_EQ(rig.points[21].vx, 0);
+}
+
 // --- The whole effect on a deterministic machine.
 
 void put32(std::vector<uint8_t>& out, int32_t v) {

@@ -4,6 +4,7 @@
 #include "content/intro_titles.h"
 #include "content/landscape.h"
 #include "content/logo.h"
+#include "content/morph.h"
 #include "content/music_modules.h"
 #include "content/nfo.h"
 #include "content/orblord.h"
@@ -27,6 +28,7 @@ void addAllContent(Registry& registry) {
   addPlasma(registry);
   addRubber(registry);
   addWaves(registry);
+  addMorph(registry);
 }
 
 }  // namespace content

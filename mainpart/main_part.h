@@ -26,6 +26,15 @@ struct MainPart {
     runtime::MemoryMark mark{};
     uint32_t heights = 0, amplitude = 0, columns = 0, map = 0, palette = 0, picture = 0;
   } waves;
+  // The morph's set-up (slot 10) leaves its mark and records to the run
+  // (slot 12), which releases them.
+  struct MorphData {
+    runtime::MemoryMark mark{};
+    uint32_t palette = 0, work = 0;
+    std::array<uint32_t, 16> tables{};
+    std::array<uint32_t, 8> mesh{}, texture{}, name{};
+    bool ready = false;
+  } morph;
 };
 
 // Shown when the part starts outside a show (the screen not in mode 13h):

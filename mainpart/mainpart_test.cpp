@@ -218,12 +218,12 @@ TEST(MainPart, MemoryIsTheSameBeforeAndAfterTheSlots) {
   EXPECT_EQ(part.rt.markMemory().low, before.low);
   EXPECT_EQ(part.rt.markMemory().high, before.high);
   // Each slot finds the memory the first found, but the shatter's (slot 2
-  // keeps its picture for it) and the waves run's (slot 10's set-up keeps
-  // the waves' data for it).
+  // keeps its picture for it), the waves run's and the morph run's (slot
+  // 10's set-ups keep the waves' and the morph's data for them).
   ASSERT_EQ(atSlot.marks.size(), 12u);
   for (size_t i = 0; i < atSlot.marks.size(); ++i) {
     bool same = atSlot.marks[i].low == before.low && atSlot.marks[i].high == before.high;
-    EXPECT_EQ(same, i + 1 != 3 && i + 1 != 11) << "slot " << i + 1;
+    EXPECT_EQ(same, i + 1 != 3 && i + 1 != 11 && i + 1 != 12) << "slot " << i + 1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
 #include "mainpart/melt.h"
+#include "mainpart/morph.h"
 #include "mainpart/planet.h"
 #include "mainpart/plasma.h"
 #include "mainpart/rubber.h"
@@ -31,8 +32,11 @@ void slot6Checkerboards(MainPart& part) { checkerboards(part); }
 void slot7Plasma(MainPart& part) { chromePlasma(part); }
 void slot8RubberFigures(MainPart& part) { rubberFigures(part); }
 void slot9Planet(MainPart& part) { planet(part); }
-void slot10MorphAndWavesSetUp(MainPart& part) { wavesSetUp(part); }
+void slot10MorphAndWavesSetUp(MainPart& part) {
+  morphSetUp(part);
+  wavesSetUp(part);
+}
 void slot11WavesRun(MainPart& part) { wavesRun(part); }
-void slot12MorphRun(MainPart&) {}
+void slot12MorphRun(MainPart& part) { morphRun(part); }
 
 }  // namespace mainpart

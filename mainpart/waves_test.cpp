@@ -309,6 +309,7 @@ TEST(Waves, ShortOrMissingFilesPanicWithTheirMessages) {
 }
 
 TEST(Waves, WithoutRoomForThePicturePanicsWithItsMessage) {
+  // Room for the first five buffers only.
   pc::MachineConfig config;
   config.extendedMemory = 0;
   config.lowMemoryLimit = 120000;
@@ -316,7 +317,7 @@ TEST(Waves, WithoutRoomForThePicturePanicsWithItsMessage) {
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(wavesSetUp(*fx.part), pc::ProgramExit);
   std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find(" en WAV"), std::string::npos) << out;
+  EXPECT_NE(out.find("Memoria 5 en WAV"), std::string::npos) << out;
 }
 
 }  // namespace

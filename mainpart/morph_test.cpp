@@ -172,6 +172,11 @@ TEST(Morph, EveryPortraitOnceZeroLastAndTheMemoryReleased) {
   buildHalfwayTable(rampPalette().data(), h.data());
   EXPECT_EQ(0, std::memcmp(f.fx.rt().ram(f.fx.part->morph.tables[15], 65536), h.data(), 65536));
 
+  // ... and stored beside the show, so the next run loads it.
+  std::vector<uint8_t> stored(65536);
+  EXPECT_EQ(f.fx.rt().loadFile("FOTOS.XPL", stored.data(), 65536), 65536u);
+  EXPECT_EQ(stored, h);
+
   size_t start = f.watch.name.size();
   morphRun(*f.fx.part);
   std::vector<int> order = f.namesShown(start);
@@ -230,6 +235,26 @@ TEST(Morph, EscInTheScrollInStillLoadsEverythingAndEndsAtStartZero) {
   EXPECT_EQ(texture[199 * 256 + 233], 0);
   morphRun(*f.fx.part);  // ends at once, releasing the records
   f.expectReleased();
+}
+
+TEST(Morph, WithoutRoomTheSetUpPanicsWithTheMessageOfWhatDidNotFit) {
+  struct Case {
+    uint32_t extended;
+    const char* message;
+  };
+  // 1 MB: the blend tables do not fit; 1.5 MB: they do, the portraits not.
+  for (Case c : {Case{1u << 20, "Memory at MORPH_Do"}, Case{3u << 19, "Memory 2 at MORPH_Do"}}) {
+    pc::MachineConfig config;
+    config.extendedMemory = c.extended;
+    config.lowMemoryLimit = 120000;
+    EffectFixture fx(morphMembers(true), config);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(morphSetUp(*fx.part), pc::ProgramExit) << c.message;
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(std::string(c.message) + "\n\r"), std::string::npos) << out;
+    if (std::string(c.message) == "Memory 2 at MORPH_Do")
+      EXPECT_EQ(out.find("Memory at MORPH_Do"), std::string::npos);
+  }
 }
 
 }  // namespace

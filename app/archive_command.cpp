@@ -14,13 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "runtime/archive_format.h"
+
 namespace app {
 namespace {
 
-constexpr uint32_t kMagic = 0xDF73B489u;
-constexpr uint64_t kTrailer = 16;
-constexpr uint64_t kEntry = 32;
-constexpr size_t kNameField = 24;
+// The layout's numbers are the loader's; the checks here are stricter and
+// name what is wrong, for a person repairing a file.
+constexpr uint32_t kMagic = runtime::kArchiveMagic;
+constexpr uint64_t kTrailer = runtime::kArchiveTrailerSize;
+constexpr uint64_t kEntry = runtime::kArchiveEntrySize;
+constexpr size_t kNameField = runtime::kArchiveNameSize;
 
 struct Entry {
   std::string name;

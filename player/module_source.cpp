@@ -1,17 +1,13 @@
 #include "player/module_source.h"
 
 #include "pc/dos/dos.h"
+#include "runtime/archive_format.h"
 
 namespace player {
 namespace {
 
-constexpr uint32_t kArchiveMagic = 0xDF73B489u;
 constexpr uint32_t kLauncherShift = 1936 - 1879;
 constexpr uint32_t kMaxModule = 16u << 20;
-
-uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 struct Handle {
   pc::Dos& dos;
@@ -58,26 +54,26 @@ bool locateModule(pc::Dos& dos, const std::string& file, uint32_t offset, Module
   }
   where.offset = offset;
   int64_t end = size;
-  uint8_t trailer[16];
-  if (size >= 16 && readAt(dos, f.h, size - 16, trailer, 16) && le32(trailer) == kArchiveMagic) {
-    uint32_t count = le32(trailer + 4);
-    uint32_t dirBytes = le32(trailer + 12);
-    if (count < 0x10000 && uint64_t(dirBytes) == uint64_t(count) * 32 + 16 &&
-        int64_t(dirBytes) <= size) {
-      int64_t dirStart = size - dirBytes;
-      std::vector<uint8_t> dir(size_t(count) * 32);
-      if (count == 0 || readAt(dos, f.h, dirStart, dir.data(), uint32_t(dir.size()))) {
-        if (int64_t(offset) < dirStart) end = dirStart;
-        for (uint32_t shift : {0u, kLauncherShift}) {
-          for (uint32_t i = 0; i < count; ++i) {
-            const uint8_t* e = &dir[size_t(i) * 32];
-            int64_t start = dirStart - int64_t(le32(e + 24));
-            uint32_t length = le32(e + 28);
-            if (start == int64_t(offset) + shift && start + length <= dirStart) {
-              where.offset = uint32_t(start);
-              where.size = length;
-              return true;
-            }
+  uint8_t trailer[runtime::kArchiveTrailerSize];
+  runtime::ArchiveTrailer found;
+  if (size > int64_t(runtime::kArchiveTrailerSize) &&
+      readAt(dos, f.h, size - runtime::kArchiveTrailerSize, trailer, sizeof trailer) &&
+      runtime::parseArchiveTrailer(trailer, uint64_t(size), found) && found.count < 0x10000) {
+    const int64_t dirStart = found.directoryStart;
+    std::vector<uint8_t> dir(size_t(found.count) * runtime::kArchiveEntrySize);
+    if (found.count == 0 || readAt(dos, f.h, dirStart, dir.data(), uint32_t(dir.size()))) {
+      if (int64_t(offset) < dirStart) end = dirStart;
+      const std::vector<runtime::ArchiveEntry> entries =
+          runtime::parseArchiveDirectory(dir.data(), found.count, found.directoryStart);
+      for (uint32_t shift : {0u, kLauncherShift}) {
+        for (const runtime::ArchiveEntry& e : entries) {
+          // An entry that points before the file comes back empty at 0.
+          if (e.offset == 0 && e.size == 0) continue;
+          if (int64_t(e.offset) == int64_t(offset) + shift &&
+              int64_t(e.offset) + e.size <= dirStart) {
+            where.offset = e.offset;
+            where.size = e.size;
+            return true;
           }
         }
       }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +71,15 @@ pid_t startJob(const std::vector<std::string>& args, int& errPipe) {
   return pid;
 }
 
+// The highest frame number the progress lines on stderr have shown so far.
+long progressFrame(const std::string& err) {
+  long highest = -1;
+  for (size_t at = err.find("frame "); at != std::string::npos; at = err.find("frame ", at + 6)) {
+    highest = std::max(highest, std::strtol(err.c_str() + at + 6, nullptr, 10));
+  }
+  return highest;
+}
+
 TEST(TerminalSession, CtrlCToTheWholeJobStillFinishesTheVideo) {
   REQUIRE_LUMENF();
   std::string ffprobe = host::findOnPath("ffprobe");
@@ -93,8 +103,9 @@ TEST(TerminalSession, CtrlCToTheWholeJobStillFinishesTheVideo) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     err.append(buffer, size_t(got));
-    // A few progress lines in: the encoder has frames to finish.
-    if (!signalled && err.find("frame 1") != std::string::npos) {
+    // Well into the run (the progress line shows frame 100 or more), so the
+    // encoder has frames to finish however loaded the machine is.
+    if (!signalled && progressFrame(err) >= 100) {
       ::kill(-pid, SIGINT);  // the terminal's Ctrl-C: every process of the job
       signalled = true;
     }

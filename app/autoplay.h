@@ -8,7 +8,10 @@
 namespace app {
 
 // driveC: host folder of C:. On success returns true and sets dosArgs to the
-// argument to pass to lumenf.exe; on failure false with a message.
-bool prepareAutoplay(const std::string& driveC, std::string& dosArgs, std::string& error);
+// argument to pass to lumenf.exe, and `notice` (else empty) when a stored
+// record the player would refuse was replaced by the default one; on
+// failure false with a message.
+bool prepareAutoplay(const std::string& driveC, std::string& dosArgs, std::string& error,
+                     std::string& notice);
 
 }  // namespace app

@@ -62,10 +62,12 @@ int run(const Options& options) {
   std::string tail = dosTail(options.dosArgs);
   if (options.autoplay) {
     std::string autoplayArgs;
-    if (!prepareAutoplay(folders.driveC, autoplayArgs, error)) {
+    std::string notice;
+    if (!prepareAutoplay(folders.driveC, autoplayArgs, error, notice)) {
       message("--autoplay: " + error);
       return kExitBadOptions;
     }
+    if (!notice.empty()) message(notice);
     // Arguments given after -- still win.
     if (options.dosArgs.empty()) tail = autoplayArgs;
   }

@@ -145,13 +145,18 @@ int run(SetupState& s, const std::vector<std::string>& args) {
   }
 
   s.environment = readEnvironment(dos);
-  s.configFound = readConfig(dos, s.config);
-  if (!s.configFound) {
-    s.config = SetupConfig{};
-    s.config.device = kDeviceNone;
-    s.config.rate = 16000;
-    s.config.viscosity = 2;
-    detectSound(s.environment, s.config);
+  std::string fault;
+  s.configFound = readConfig(dos, s.config, fault);
+  if (!s.configFound || !fault.empty()) {
+    // A stored record the player would refuse keeps only its viscosity: the
+    // device is chosen again as on the first run (or none when skipping).
+    if (!fault.empty()) {
+      printLine(
+          s, std::string(kConfigFile) + ": " + fault + "; the stored sound settings are not used.");
+    } else {
+      s.config = freshConfig();
+    }
+    print(s, detectSound(s.environment, s.config));
   }
 
   if (!diskTest(dos)) {

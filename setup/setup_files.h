@@ -7,19 +7,19 @@
 
 #include "pc/dos/dos.h"
 #include "setup/config.h"
+#include "setup/config_store.h"
 #include "setup/options_file.h"
 
 namespace setup {
 
-inline constexpr const char* kConfigFile = "C:\\LUMENF.CFG";
-inline constexpr const char* kConfigTemp = "C:\\LUMENFCF.TMP";
 inline constexpr const char* kOptionsFile = "C:\\LUMENF.MXO";
 
 // True when the file opens; a short or failed read still counts as found
 // (the fields it does not supply come from fallbackConfig()). Without the
 // file, a complete record left in the temporary file by an interrupted
-// writeConfig is taken (and renamed into place).
-bool readConfig(pc::Dos& dos, SetupConfig& config);
+// writeConfig is taken (and renamed into place). A record the player would
+// refuse sets `fault` (see readConfigRecord).
+bool readConfig(pc::Dos& dos, SetupConfig& config, std::string& fault);
 // Writes the record to a temporary file in C:\ and renames it over the old
 // one, so that a run that dies meanwhile never leaves a damaged file. False
 // (nothing changed) when it cannot.

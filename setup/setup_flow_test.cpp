@@ -179,14 +179,6 @@ TEST(SetupFlow, EnvironmentDetectionOnTheFirstRun) {
        nullptr,
        {4, 16000, 0x220, 5, 1, 2},
        "Plain SoundBlaster, Rate = 16000, Port 0220h, IRQ 5, DMA 1"},
-      {"A220  I5 D1",
-       nullptr,
-       {4, 16000, 0x220, 0, 1, 2},
-       "Plain SoundBlaster, Rate = 16000, Port 0220h, IRQ 0, DMA 1"},
-      {"a220 i5 d1",
-       nullptr,
-       {4, 16000, 0, 0, 0, 2},
-       "Plain SoundBlaster, Rate = 16000, Port 0000h, IRQ 0, DMA 0"},
       {"A220 I5 D1",
        "240,1,1,11,5",
        {5, 16000, 0x240, 11, 1, 2},
@@ -209,6 +201,95 @@ TEST(SetupFlow, EnvironmentDetectionOnTheFirstRun) {
     const bool gus = c.stored.device == 5;
     EXPECT_EQ(s.attribute(7 + 4, 30), gus ? 0x08 : 0x02);
     EXPECT_EQ(s.attribute(7 + 7, 30), gus ? 0x08 : 0x02);
+  }
+}
+
+TEST(SetupFlow, EnvironmentValuesThePlayerRefusesAreNotTaken) {
+  // Refused where they enter, with the variable named; the first-time
+  // selection opens as though the variable were not set.
+  struct Case {
+    const char* blaster;
+    const char* ultrasnd;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"A220 I99 D1", nullptr, "BLASTER: IRQ 99 is outside 2 to 15"},
+      {"A220  I5 D1", nullptr, "BLASTER: IRQ 0 is outside 2 to 15"},
+      {"a220 i5 d1", nullptr, "BLASTER: port 0000h is outside 0200h to 02F0h"},
+      {"A220 I5 D9", nullptr, "BLASTER: DMA channel 9 is outside 0 to 7"},
+      {"A330 I5 D1", nullptr, "BLASTER: port 0330h is outside 0200h to 02F0h"},
+      {nullptr, "240,1,1,44,5", "ULTRASND: IRQ 44 is outside 2 to 15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    SetupRig rig;
+    if (c.blaster) rig.dos().setenv("BLASTER", c.blaster);
+    if (c.ultrasnd) rig.dos().setenv("ULTRASND", c.ultrasnd);
+    rig.keys({kEnter, kEnter});  // No Sound kept, then Run the demo
+    const RunResult r = rig.run("lumenf.001", "x");
+    EXPECT_EQ(r.exec.status, 0);
+    EXPECT_NE(r.out.find(std::string(c.says) + "; the variable is not used.\r\n"),
+              std::string::npos)
+        << r.out;
+    ASSERT_EQ(rig.screens().size(), 2u);
+    EXPECT_EQ(rig.screens()[0].selectedText(), "No Sound");
+    EXPECT_EQ(configIn(rig), (SetupConfig{7, 16000, 0x3F8, 4, 1, 2}));
+  }
+  // A refused ULTRASND leaves the way open to a good BLASTER.
+  SetupRig rig;
+  rig.dos().setenv("ULTRASND", "240,1,1,1,5");
+  rig.dos().setenv("BLASTER", "A220 I5 D1");
+  rig.keys({kEnter});
+  EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+  EXPECT_EQ(configIn(rig), (SetupConfig{4, 16000, 0x220, 5, 1, 2}));
+}
+
+TEST(SetupFlow, StoredValuesThePlayerRefusesAreNotPassedOn) {
+  // Such a record is named with its fault; skipping the screens then plays
+  // without a device, and the screens open on the first-time selection.
+  struct Case {
+    SetupConfig stored;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{0, 44000, 0x220, 99, 1, 3}, "IRQ 99 is outside 2 to 15"},
+      {{4, 16000, 0x220, 7, 8, 3}, "DMA channel 8 is outside 0 to 7"},
+      {{1, 50000, 0x220, 7, 1, 3}, "sampling rate 50000 is outside 4000 to 48000"},
+      {{2, 3999, 0x220, 7, 1, 3}, "sampling rate 3999 is outside 4000 to 48000"},
+      {{5, 44000, 0x1F0, 11, 5, 3}, "port 01F0h is outside 0200h to 02F0h"},
+      {{7, 16000, 0x3F8, 1, 1, 3}, "IRQ 1 is outside 2 to 15"},
+      {{9, 0, 0x220, 7, 1, 3}, "sampling rate 0 is outside 4000 to 48000"},
+  };
+  // As without a configuration (no device, 16000 Hz, what the detection
+  // finds), but with the stored viscosity.
+  const SetupConfig fresh{8, 16000, 0x3F8, 4, 1, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    SetupRig rig;
+    rig.putConfig(c.stored);
+    const RunResult skipped = rig.run("lumenf.001", "x");
+    EXPECT_EQ(skipped.exec.status, 0);
+    EXPECT_TRUE(rig.screens().empty());
+    EXPECT_NE(skipped.out.find(std::string("C:\\LUMENF.CFG: ") + c.says), std::string::npos)
+        << skipped.out;
+    EXPECT_EQ(rig.options(), optionsText(fresh, ModuleOffsets{}));
+    rig.keys({kEnter, kEnter});
+    EXPECT_EQ(rig.run("lumenf.001", "").exec.status, 0);
+    ASSERT_EQ(rig.screens().size(), 2u);
+    EXPECT_EQ(rig.screens()[0].selectedText(), "No Sound");
+    EXPECT_EQ(configIn(rig), (SetupConfig{7, 16000, 0x3F8, 4, 1, 3}));
+  }
+  // Settings a device does not use are not held against it; serial ports
+  // are the setup's own choices.
+  for (const SetupConfig& good :
+       {SetupConfig{5, 0, 0x240, 11, 99, 2}, SetupConfig{7, 0, 0x2E8, 3, 99, 2},
+        SetupConfig{0, 16000, 0x3F8, 4, 1, 2}, SetupConfig{3, 4000, 0x2F0, 15, 0, 2},
+        SetupConfig{4, 48000, 0x200, 2, 7, 2}}) {
+    SetupRig rig;
+    rig.putConfig(good);
+    const RunResult r = rig.run("lumenf.001", "x");
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(rig.options(), optionsText(good, ModuleOffsets{}));
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "setup/sound_limits.h"
+
 namespace setup {
 
 namespace {
@@ -67,16 +69,31 @@ void parseBlaster(std::string_view s, SetupConfig& config) {
   }
 }
 
-void detectSound(const SoundEnvironment& env, SetupConfig& config) {
-  if (!env.ultrasnd.empty() && (config.device == 5 || config.device == 8)) {
-    parseUltrasnd(env.ultrasnd, config);
-  } else if (!env.blaster.empty() && config.device != 5 && config.device != 7) {
-    parseBlaster(env.blaster, config);
-  } else {
-    config.port = 0x3F8;
-    config.irq = 4;
-    config.dma = 1;
-  }
+std::string detectSound(const SoundEnvironment& env, SetupConfig& config) {
+  // A value the player would refuse is not taken: the detection goes on as
+  // though that variable were not set, and says which one it passed over.
+  std::string refused;
+  auto take = [&](const char* name, auto parse, const std::string& value) {
+    SetupConfig parsed = config;
+    parse(value, parsed);
+    const std::string fault = cardFault(parsed);
+    if (fault.empty()) {
+      config = parsed;
+      return true;
+    }
+    refused += std::string(name) + ": " + fault + "; the variable is not used.\r\n";
+    return false;
+  };
+  if (!env.ultrasnd.empty() && (config.device == 5 || config.device == 8) &&
+      take("ULTRASND", parseUltrasnd, env.ultrasnd))
+    return refused;
+  if (!env.blaster.empty() && config.device != 5 && config.device != 7 &&
+      take("BLASTER", parseBlaster, env.blaster))
+    return refused;
+  config.port = 0x3F8;
+  config.irq = 4;
+  config.dma = 1;
+  return refused;
 }
 
 }  // namespace setup

@@ -25,6 +25,9 @@ struct SoundEnvironment {
 
 // ULTRASND when set and the device is 5 or 8; else BLASTER when set and the
 // device is neither 5 nor 7; else port 3F8h, IRQ 4, DMA 1, device unchanged.
-void detectSound(const SoundEnvironment& env, SetupConfig& config);
+// A variable whose port, IRQ or DMA channel the player would refuse counts
+// as not set; returns one line (CR LF) per variable passed over, naming it
+// and the fault, or "" when none was.
+std::string detectSound(const SoundEnvironment& env, SetupConfig& config);
 
 }  // namespace setup

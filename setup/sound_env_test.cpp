@@ -8,6 +8,7 @@
 #include <string>
 
 #include "setup/devices.h"
+#include "setup/sound_limits.h"
 
 namespace setup {
 namespace {
@@ -23,14 +24,16 @@ struct EnvCase {
 
 const EnvCase kEnvCases[] = {
     {"BlasterFull", 8, "", "A220 I5 D1 H5 P330 T6", 4, 0x220, 5, 1},
-    {"BlasterTwoSpacesLosesIrq", 8, "", "A220  I5 D1", 4, 0x220, 0, 1},
-    {"BlasterLowerCaseSelectsNothing", 8, "", "a220 i5 d1", 4, 0, 0, 0},
+    {"BlasterTwoSpacesLosesIrq", 8, "", "A220  I5 D1", 8, 0x3F8, 4, 1},
+    {"BlasterLowerCaseSelectsNothing", 8, "", "a220 i5 d1", 8, 0x3F8, 4, 1},
+    {"BlasterIrqTooHigh", 0, "", "A220 I99 D1", 0, 0x3F8, 4, 1},
     {"BlasterTrailingSpace", 8, "", "A240 I7 D3 ", 4, 0x240, 7, 3},
-    {"BlasterHexLettersAreNotDigits", 8, "", "A2A0", 4, uint16_t(0x200 + ('A' - 48) * 16), 0, 0},
+    {"BlasterHexLettersAreNotDigits", 8, "", "A2A0 I5 D1", 8, 0x3F8, 4, 1},
     {"UltrasndWinsOverBlaster", 8, "240,1,1,11,5", "A220 I5 D1", 5, 0x240, 11, 1},
     {"UltrasndWhenGusChosen", 5, "220,3,3,7,7", "", 5, 0x220, 7, 3},
-    {"UltrasndShort", 8, "260", "", 5, 0x260, 0, 0},
-    {"UltrasndTrailingComma", 8, "240,", "", 5, 0x240, 0, 0},
+    {"UltrasndShortHasNoIrq", 8, "260", "", 8, 0x3F8, 4, 1},
+    {"UltrasndTrailingCommaHasNoIrq", 8, "240,", "", 8, 0x3F8, 4, 1},
+    {"UltrasndRefusedBlasterTaken", 8, "240,1,1,16,5", "A220 I5 D1", 4, 0x220, 5, 1},
     {"UltrasndIgnoredForSoundBlaster", 2, "240,1,1,11,5", "A220 I5 D1", 4, 0x220, 5, 1},
     {"BlasterIgnoredForGus", 5, "", "A220 I5 D1", 5, 0x3F8, 4, 1},
     {"BlasterIgnoredForSilent", 7, "", "A220 I5 D1", 7, 0x3F8, 4, 1},
@@ -63,6 +66,8 @@ TEST(Detection, ValuesWrapInSixteenBits) {
   parseBlaster("A12345 I70000", config);
   EXPECT_EQ(config.port, uint16_t(0x12345));
   EXPECT_EQ(config.irq, uint16_t(70000));
+  parseBlaster("A2A0", config);
+  EXPECT_EQ(config.port, uint16_t(0x200 + ('A' - 48) * 16)) << "hex letters are not digits";
   parseUltrasnd("10000,65537,,99999", config);
   EXPECT_EQ(config.port, uint16_t(0x10000));
   EXPECT_EQ(config.dma, uint16_t(65537));
@@ -84,12 +89,13 @@ TEST(Detection, RandomAndHugeValuesAreHarmless) {
   for (const std::string& value :
        {std::string(10000, '9'), std::string(10000, ' '), std::string(10000, ','),
         "A" + std::string(9999, '2'), std::string(5000, 'I') + std::string(5000, ' ')}) {
+    // Whatever they hold, what the detection leaves is what the player takes.
     SetupConfig config;
     detectSound({value, value}, config);
-    EXPECT_EQ(config.device, 5);
+    EXPECT_EQ(settingsFault(config, SerialPorts::Allowed), "");
     config.device = 0;
     detectSound({"", value}, config);
-    EXPECT_EQ(config.device, 4);
+    EXPECT_EQ(settingsFault(config, SerialPorts::Allowed), "");
   }
 }
 

@@ -90,6 +90,8 @@ void deviceMenu(SetupState& s) {
     s.config.device = int8_t(chosen);
     const DeviceKind kind = deviceKind(chosen);
     if (kind == kKindBlaster || kind == kKindGus) {
+      // A variable the player would refuse is passed over here too; the
+      // menus say nothing over their own screen.
       detectSound(s.environment, s.config);
     } else if (kind == kKindSilent) {
       s.config.port = 0x3F8;

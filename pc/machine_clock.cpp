@@ -58,9 +58,15 @@ void Machine::Impl::advanceDevices() {
 }
 
 void Machine::Impl::deliverInterrupts(Machine&) {
+  // Each line is served at most once per poll point: a request that came
+  // again while its own handler ran waits until the interrupted program has
+  // reached its next poll point, as the CPU runs on between two interrupts.
+  // Otherwise a timer faster than its handler would never let it run again.
+  uint8_t served = 0;
   while (interruptFlag) {
     int irq = pic->pending();
-    if (irq < 0) return;
+    if (irq < 0 || (served & (1u << irq))) return;
+    served = uint8_t(served | (1u << irq));
     pic->acknowledge(irq);
     // The CPU clears IF on entry; IRET brings back the caller's flags.
     InterruptFlagGuard guard(interruptFlag);

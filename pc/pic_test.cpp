@@ -122,3 +122,48 @@ TEST(Pic, LineStaysUsableWhenItsHandlerUnwindsOrIsGone) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+// A handler that takes longer than its own timer period: each time it ends
+// the next IRQ0 is already due. The interrupted program must still reach its
+// next poll point between two deliveries, or it never runs again.
+TEST(Pic, TimerFasterThanItsHandlerLeavesTheProgramRunning) {
+  struct Starved {};
+  for (bool bios : {true, false}) {
+    SCOPED_TRACE(bios ? "BIOS tick" : "own handler");
+    Machine m(MachineConfig{});
+    int ticks = 0;
+    auto count = [&ticks] {
+      if (++ticks > 10000) throw Starved{};
+    };
+    if (bios) {
+      m.setVector(0x1C, m.registerEntry([&](Regs&) { count(); }, "user tick"));
+    } else {
+      m.setVector(8, m.registerEntry(
+                         [&](Regs&) {
+                           count();
+                           // EOI first, then work that outlasts the period.
+                           m.outb(0x20, 0x20);
+                           for (int i = 0; i < 20; ++i) m.poll();
+                         },
+                         "slow handler"));
+    }
+    // The fuzz input 13 12 12 01 6b 6b: channel 0, low byte only, mode 1,
+    // count 1, then reads of port 40h.
+    m.outb(0x43, 0x12);
+    m.outb(0x40, 0x01);
+    const Time before = m.now();
+    int steps = 0;
+    ASSERT_NO_THROW({
+      for (; steps < 100; ++steps) m.inb(0x40);
+    });
+    EXPECT_EQ(steps, 100);
+    EXPECT_GT(m.now(), before);
+    EXPECT_LE(ticks, 200) << "one tick per poll point of the program at most";
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -19,7 +19,10 @@ for t in $TARGETS; do
   mkdir -p "$corpus"
   echo "== $t (${SECONDS_EACH}s)"
   log="$FUZZ/$t.log"
-  if ! "$FUZZ/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+  # Inputs that once found a fault start every run (tools/fuzz-seeds/TARGET).
+  seeds="$SRC/tools/fuzz-seeds/$t"
+  [ -d "$seeds" ] || seeds=""
+  if ! "$FUZZ/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 "$corpus" $seeds >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$t: the fuzz target found a failure (log: $log)" >&2
     exit 1

@@ -32,7 +32,8 @@ Capture
                         and DIR/audio.wav
   --png WHICH           also write DIR/frame-NNNNNN.png for the frames WHICH:
                         "all", "every:N" or a list "10,200,350" (needs --record)
-  --video FILE          encode frames and audio into FILE with ffmpeg
+  --video FILE          encode frames and audio into FILE with ffmpeg (.mp4,
+                        .m4v, .mov, .mkv: H.264 and AAC; .webm: VP9 and Opus)
   --trace FILE          one JSON object per line: program starts and exits with
                         their status words, player commands, marks, jumps,
                         panics and effect slots
@@ -85,8 +86,12 @@ Keys
 Exit status
   the exit code (low byte of the DOS status word) of lumenf.exe or of the
   --program; 0 after --frames N; 2 for a bad option or an option that cannot
-  be honoured; 3 when a headless wait can never end or the program does not
-  exist; 130 after Ctrl-C in the terminal, 143 after SIGTERM.
+  be honoured (such as a --video FILE not ending in .mp4, .m4v, .mov, .mkv
+  or .webm); 3 when a headless wait can never end or the program does not
+  exist; 4 when an output (--record, --png, --trace, --video) could not be
+  written: the run ends at the first such failure, which is named on stderr
+  (a full disk and a file size limit alike); 130 after Ctrl-C in the
+  terminal, 143 after SIGTERM.
 
 Diagnostic programs (for --program; used by the tests)
   testpic.exe [N]       mode 13h test picture; waits N frames, or for a key

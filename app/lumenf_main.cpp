@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   // A reader of our stdout that goes away (lumenf ... | head) must not end
   // the run before its captures are complete; the writes just fail.
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file size limit (ulimit -f) a write fails with EFBIG instead of
+  // killing the run, and is reported like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc >= 2 && std::strcmp(argv[1], "archive") == 0)
     return app::archiveCommand(argc - 1, argv + 1);
   app::Options options;

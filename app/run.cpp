@@ -113,6 +113,9 @@ int run(const Options& options) {
     status = exit.code;
   }
   host->finish();
+  // An output that could not be written fails the run whatever the program
+  // said: what it was meant to leave behind is not all there.
+  if (host->outputFailed()) status = kExitOutputFailed;
   return status;
 }
 

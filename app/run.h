@@ -4,13 +4,15 @@
 #pragma once
 
 #include "app/options.h"
+#include "host/host.h"
 
 namespace app {
 
 // Exit statuses besides the program's own exit code.
 constexpr int kExitBadOptions = 2;
-constexpr int kExitHostQuit = 3;       // a wait that can never end, no such program
-constexpr int kExitInterrupted = 130;  // Ctrl-C in the terminal
+constexpr int kExitHostQuit = 3;  // a wait that can never end, no such program
+constexpr int kExitOutputFailed = host::kExitOutputFailed;  // 4: an output not written
+constexpr int kExitInterrupted = 130;                       // Ctrl-C in the terminal
 
 int run(const Options& options);
 

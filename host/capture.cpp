@@ -1,7 +1,5 @@
 #include "host/capture.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "host/fnv_hash.h"
@@ -56,32 +54,29 @@ bool FrameCapture::open(const std::string& dir, const PngSelection& png, std::st
   dir_ = dir;
   png_ = png;
   std::string path = (std::filesystem::path(dir) / "frames.tsv").string();
-  log_ = std::fopen(path.c_str(), "wb");
-  if (!log_) {
-    error = path + ": cannot create: " + std::strerror(errno);
+  std::string why;
+  if (!log_.open(path, why) || !log_.append(std::string(kFrameLogHeader) + "\n", why)) {
+    error = path + ": cannot create: " + why;
     return false;
   }
-  std::fprintf(log_, "%s\n", kFrameLogHeader);
-  std::fflush(log_);
   return true;
 }
 
 void FrameCapture::fail(const std::string& message) {
-  if (!firstError_.empty()) return;
-  firstError_ = message;
-  std::fprintf(stderr, "lumenf: %s\n", message.c_str());
+  if (firstError_.empty()) firstError_ = message;
 }
 
 void FrameCapture::frame(const pc::FrameInfo& info) {
-  if (log_) {
+  // After a failure the record is over: nothing more is written.
+  if (!firstError_.empty()) return;
+  if (log_.isOpen()) {
     // A repeated frame hashes as the last one did, without reading it again.
     if (!info.repeat || !haveLast_) last_ = frameHashes(info);
     haveLast_ = true;
-    std::string line = frameLogLine(info, last_) + "\n";
-    // One line at a time, so a run that is cut short leaves a readable log.
-    if (std::fwrite(line.data(), 1, line.size(), log_) != line.size() || std::fflush(log_) != 0) {
-      fail(dir_ + "/frames.tsv: write failed: " + std::strerror(errno));
-    }
+    // One whole line at a time, so a run that is cut short leaves a
+    // readable log.
+    std::string error;
+    if (!log_.append(frameLogLine(info, last_) + "\n", error)) fail(error);
   }
   if (png_.wants(info.number) && info.pixels && info.dac) {
     std::string path = (std::filesystem::path(dir_) / framePngName(info.number)).string();
@@ -94,10 +89,8 @@ void FrameCapture::frame(const pc::FrameInfo& info) {
 }
 
 bool FrameCapture::close(std::string& error) {
-  if (log_) {
-    if (std::fclose(log_) != 0) fail(dir_ + "/frames.tsv: " + std::strerror(errno));
-    log_ = nullptr;
-  }
+  std::string closeError;
+  if (!log_.close(closeError)) fail(closeError);
   if (!firstError_.empty()) {
     error = firstError_;
     return false;
@@ -110,8 +103,7 @@ void AudioCapture::configure(int rate, int channels) {
   if (!wav_.isOpen()) {
     std::string error;
     if (!wav_.open(path_, rate, channels, error)) {
-      if (firstError_.empty()) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
-      firstError_ = error;
+      if (firstError_.empty()) firstError_ = error;
       closed_ = true;
       return;
     }
@@ -131,8 +123,7 @@ void AudioCapture::write(const int16_t* samples, size_t frames) {
     ok = wav_.write(buffer_.data(), buffer_.size() / size_t(wav_.channels()), error);
   }
   if (!ok) {
-    std::fprintf(stderr, "lumenf: %s\n", error.c_str());
-    firstError_ = error;
+    if (firstError_.empty()) firstError_ = error;
     std::string ignored;
     wav_.close(ignored);
     closed_ = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/line_file.h"
 #include "host/sound_converter.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
@@ -40,12 +41,15 @@ class FrameCapture : public pc::FrameSink {
   // Flushes and closes; the first write error of the run, if any, is
   // returned in `error`.
   bool close(std::string& error);
+  // The first failure of the run ("" while there is none); after it nothing
+  // more is written.
+  const std::string& firstError() const { return firstError_; }
 
  private:
   void fail(const std::string& message);
   std::string dir_;
   PngSelection png_;
-  std::FILE* log_ = nullptr;
+  LineFile log_;
   std::string firstError_;
   // The hashes of the last frame, for frames that repeat it.
   FrameHashes last_;
@@ -62,6 +66,7 @@ class AudioCapture : public pc::SoundSink {
   void configure(int rate, int channels) override;
   void write(const int16_t* samples, size_t frames) override;
   bool close(std::string& error);
+  const std::string& firstError() const { return firstError_; }
   const std::string& path() const { return path_; }
   bool started() const { return wav_.isOpen() || closed_; }
 

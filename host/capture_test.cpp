@@ -287,6 +287,28 @@ TEST_F(AudioCaptureTest, HeaderIsFixedUpAtClose) {
     ASSERT_EQ(int16_t(le16(wav, 44 + i * 2)), samples[i]) << i;
 }
 
+TEST_F(AudioCaptureTest, HeaderCountsTheSoundWithinASecondWhileTheRunGoesOn) {
+  // A run that is killed never closes the file: the header on disk must
+  // still count all but the last second of what is there.
+  fs::create_directories(dir);
+  AudioCapture audio((dir / "audio.wav").string());
+  audio.configure(8000, 1);
+  const std::vector<int16_t> samples(2000, 1234);  // a quarter of a second
+  for (int quarter = 1; quarter <= 12; ++quarter) {
+    audio.write(samples.data(), samples.size());
+    const std::string wav = readFile(dir / "audio.wav");
+    ASSERT_GE(wav.size(), 44u);
+    const uint32_t data = le32(wav, 40);
+    SCOPED_TRACE(quarter);
+    EXPECT_EQ(le32(wav, 4), 36u + data);
+    EXPECT_LE(data, wav.size() - 44) << "counts only bytes that are there";
+    EXPECT_GE(uint64_t(data) + 8000 * 2, uint64_t(quarter) * 4000) << "at most a second behind";
+  }
+  std::string error;
+  ASSERT_TRUE(audio.close(error)) << error;
+  EXPECT_EQ(le32(readFile(dir / "audio.wav"), 40), 12u * 4000);
+}
+
 TEST_F(AudioCaptureTest, FormatChangeIsConvertedIntoTheFirstFormat) {
   fs::create_directories(dir);
   AudioCapture audio((dir / "audio.wav").string());

@@ -102,7 +102,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (progress_) progress_->finish();
     std::string error;
     auto report = [&](bool ok) {
-      if (!ok) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+      if (!ok) failOutput(error);
       error.clear();
     };
     if (capture_) report(capture_->close(error));
@@ -119,12 +119,15 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (window_) window_->close();
   }
 
+  bool outputFailed() const override { return outputFailed_; }
+
   // ---- frames
   void frame(const pc::FrameInfo& info) override {
     if (capture_) capture_->frame(info);
     if (video_) video_->frame(info);
     if (window_) window_->frame(info);
     if (progress_) progress_->frame(info);
+    checkOutputs();
     ++frames_;
     if (options_.maxFrames && frames_ >= options_.maxFrames && machine_ && !quitAsked_) {
       quitAsked_ = true;
@@ -144,10 +147,31 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     }
     if (audio_) audio_->write(samples, frames);
     if (device_) device_->write(samples, frames);
+    if (audio_) checkOutputs();
   }
   size_t queuedFrames() const override { return device_ ? device_->queuedFrames() : 0; }
 
  private:
+  // The one place of the policy for outputs: each failure is said once, and
+  // the first ends the run with its own exit status, since nothing after it
+  // would be recorded.
+  void failOutput(const std::string& message) {
+    if (std::find(said_.begin(), said_.end(), message) != said_.end()) return;
+    said_.push_back(message);
+    std::fprintf(stderr, "lumenf: %s\n", message.c_str());
+    std::fflush(stderr);
+    if (!outputFailed_) {
+      outputFailed_ = true;
+      if (machine_ && !finished_) machine_->requestQuit(kExitOutputFailed);
+    }
+  }
+  void checkOutputs() {
+    if (capture_ && !capture_->firstError().empty()) failOutput(capture_->firstError());
+    if (audio_ && !audio_->firstError().empty()) failOutput(audio_->firstError());
+    if (trace_ && !trace_->firstError().empty()) failOutput(trace_->firstError());
+    if (video_ && !video_->firstError().empty()) failOutput(video_->firstError());
+  }
+
   HostOptions options_;
   std::vector<KeyItem> keyItems_;
   pc::Machine* machine_ = nullptr;
@@ -165,6 +189,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   bool soundWritten_ = false;
   pc::Time firstSound_ = 0;
   bool finished_ = false;
+  bool outputFailed_ = false;
+  std::vector<std::string> said_;
 };
 
 }  // namespace

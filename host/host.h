@@ -12,6 +12,10 @@
 
 namespace host {
 
+// The exit status of a run whose outputs (record folder, trace, video)
+// could not all be written.
+constexpr int kExitOutputFailed = 4;
+
 // Which frames become PNG files.
 struct PngSelection {
   enum class Kind { None, All, Every, List } kind = Kind::None;
@@ -45,6 +49,10 @@ class Host {
   // Flushes and closes every output (WAV header, video, trace); prints the
   // last progress line. Safe to call twice.
   virtual void finish() = 0;
+  // True once an output could not be written. The first failure ends the
+  // run (a quit request with kExitOutputFailed); each failure is said once
+  // on stderr, when it is noticed or at the latest by finish.
+  virtual bool outputFailed() const = 0;
 };
 
 }  // namespace host

@@ -1,42 +1,25 @@
 #include "host/trace_file.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace host {
 
-TraceFile::~TraceFile() {
-  std::string ignored;
-  close(ignored);
-}
-
 bool TraceFile::open(const std::string& path, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = path + ": cannot create the trace file: " + std::strerror(errno);
+  std::string why;
+  if (!file_.open(path, why)) {
+    error = path + ": cannot create the trace file: " + why;
     return false;
   }
-  path_ = path;
   return true;
 }
 
 void TraceFile::line(const std::string& json) {
-  if (!file_) return;
-  bool ok = std::fwrite(json.data(), 1, json.size(), file_) == json.size() &&
-            std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
-  if (!ok && firstError_.empty()) {
-    firstError_ = path_ + ": write failed: " + std::strerror(errno);
-    std::fprintf(stderr, "lumenf: %s\n", firstError_.c_str());
-  }
+  if (!file_.isOpen() || !firstError_.empty()) return;
+  std::string error;
+  if (!file_.append(json + "\n", error)) firstError_ = error;
 }
 
 bool TraceFile::close(std::string& error) {
-  if (file_) {
-    if (std::fclose(file_) != 0 && firstError_.empty()) {
-      firstError_ = path_ + ": " + std::strerror(errno);
-    }
-    file_ = nullptr;
-  }
+  std::string why;
+  if (!file_.close(why) && firstError_.empty()) firstError_ = why;
   if (!firstError_.empty()) {
     error = firstError_;
     return false;

@@ -25,6 +25,12 @@ bool isWebm(const std::string& file) { return endsWith(file, ".webm"); }
 
 }  // namespace
 
+bool VideoEncoder::supportedContainer(const std::string& file) {
+  for (const char* extension : {".mp4", ".m4v", ".mov", ".mkv", ".webm"})
+    if (endsWith(file, extension)) return true;
+  return false;
+}
+
 std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                                      const std::string& file,
                                                      const std::string& partFile) {
@@ -93,6 +99,12 @@ bool VideoEncoder::start(const std::string& file, std::string& error) {
     error = "--video needs a file name";
     return false;
   }
+  // Refused before the run: ffmpeg would find out only at the end, after
+  // minutes of encoding, or make a file nothing plays.
+  if (!supportedContainer(file)) {
+    error = "--video " + file + ": the file name must end in " + kContainers;
+    return false;
+  }
   file_ = file;
   partFile_ = file + ".part.mkv";
   // ffmpeg would only find out at the first frame: try the folder now.
@@ -146,7 +158,6 @@ void VideoEncoder::frame(const pc::FrameInfo& info) {
   if (!writeAll(rgb_.data(), rgb_.size())) {
     failed_ = true;
     error_ = file_ + ": the encoder stopped taking frames: " + std::strerror(errno);
-    std::fprintf(stderr, "lumenf: %s\n", error_.c_str());
     return;
   }
   ++frames_;
@@ -171,11 +182,14 @@ bool VideoEncoder::finish(const std::string& audioWav, bool haveAudio, pc::Time 
   ok = startChild(muxArgs(ffmpeg_, file_, partFile_, haveAudio ? audioWav : std::string(), offset),
                   false, mux, why) &&
        waitChild(mux, why);
-  std::filesystem::remove(partFile_, ec);
   if (!ok) {
-    error = file_ + ": muxing the sound failed: ffmpeg " + why;
+    // The pictures are encoded: they stay, and a half-made file goes.
+    std::filesystem::remove(file_, ec);
+    error = file_ + ": muxing the sound failed: ffmpeg " + why +
+            "; the pictures without sound are in " + partFile_;
     return false;
   }
+  std::filesystem::remove(partFile_, ec);
   return true;
 }
 

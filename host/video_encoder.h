@@ -27,6 +27,13 @@ class VideoEncoder : public pc::FrameSink {
   // sound track) at `audioStart` virtual time. Removes the temporary file.
   bool finish(const std::string& audioWav, bool haveAudio, pc::Time audioStart, std::string& error);
   bool running() const { return started_; }
+  // The first failure while the frames went to the encoder ("" while none).
+  const std::string& firstError() const { return error_; }
+
+  // The containers that take the H.264 + AAC (or, for .webm, VP9 + Opus)
+  // the two passes make, by file name extension.
+  static bool supportedContainer(const std::string& file);
+  static constexpr const char* kContainers = ".mp4, .m4v, .mov, .mkv or .webm";
 
   // The argument vectors, exposed for tests.
   static std::vector<std::string> firstPassArgs(const std::string& ffmpeg, const std::string& file,

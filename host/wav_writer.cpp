@@ -62,10 +62,13 @@ bool WavWriter::open(const std::string& path, int rate, int channels, std::strin
   rate_ = rate;
   channels_ = channels;
   frames_ = 0;
+  headerFrames_ = 0;
   truncated_ = false;
   uint8_t h[kHeaderBytes];
   header(h, rate, channels, 0);
-  if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
+  // On the disk at once: a run killed in its first second leaves an empty
+  // but valid file.
+  if (std::fwrite(h, 1, sizeof h, file_) != sizeof h || std::fflush(file_) != 0) {
     error = path + ": write failed: " + std::strerror(errno);
     return false;
   }
@@ -89,7 +92,21 @@ bool WavWriter::write(const int16_t* samples, size_t frames, std::string& error)
     return false;
   }
   frames_ += frames;
+  if (frames_ - headerFrames_ >= uint64_t(rate_) && !updateHeader()) {
+    error = path_ + ": write failed: " + std::strerror(errno);
+    return false;
+  }
   return true;
+}
+
+bool WavWriter::updateHeader() {
+  uint8_t h[kHeaderBytes];
+  header(h, rate_, channels_, uint32_t(frames_ * uint64_t(channels_) * 2));
+  const bool ok = std::fseek(file_, 0, SEEK_SET) == 0 &&
+                  std::fwrite(h, 1, sizeof h, file_) == sizeof h &&
+                  std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0;
+  if (ok) headerFrames_ = frames_;
+  return ok;
 }
 
 bool WavWriter::close(std::string& error) {

@@ -1,6 +1,7 @@
 // A 16-bit PCM WAV file written as the samples come; the RIFF and data sizes
-// are fixed up when it is closed. No other chunks, so equal samples give
-// equal files.
+// are brought up to date after every second of sound and when it is closed,
+// so a run that is killed still leaves a playable file. No other chunks, so
+// equal samples give equal files.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,15 @@ class WavWriter {
   uint64_t framesWritten() const { return frames_; }
 
  private:
+  // Writes the header for the frames so far and flushes; the file position
+  // stays at the end.
+  bool updateHeader();
   std::FILE* file_ = nullptr;
   std::string path_;
   int rate_ = 0;
   int channels_ = 0;
   uint64_t frames_ = 0;
+  uint64_t headerFrames_ = 0;  // the frames the header on disk counts
   bool truncated_ = false;
 };
 

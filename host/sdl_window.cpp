@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/display_check.h"
 #include "host/indexed_png.h"
 #include "host/rgb_frame.h"
 #include "host/sdl_keymap.h"
@@ -31,21 +32,26 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
   shotDir_ = std::move(shotDir);
   // Ctrl-C in the terminal is the command's own business, not a window event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const DisplayEnvironment display = DisplayEnvironment::fromProcess();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && !*asked) asked = nullptr;
+  // A Wayland display that cannot be reached is not tried: the library
+  // would only print a complaint of its own before the X11 driver is tried.
+  if (!asked && !waylandPossible(display))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window (no display?): ") + SDL_GetError() +
-            "; use --headless to run without one";
+    error = asked ? std::string("cannot open a window with SDL_VIDEODRIVER=") + asked + ": " +
+                        SDL_GetError() + "; use --headless to run without one"
+                  : noDisplayMessage(display);
     return false;
   }
   // Without a display SDL falls back to drivers that draw nowhere; a window
   // nobody sees is only right when asked for by name (SDL_VIDEODRIVER).
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !(asked && std::strcmp(asked, driver) == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    error =
-        "there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
-        "use --headless to run without one";
+    error = noDisplayMessage(display);
     return false;
   }
   window_ = SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,

@@ -15,9 +15,6 @@ namespace {
 constexpr char kRubberMemory[] = "Memoria en RUBBER";
 constexpr uint32_t kPictureBytes = 64000;
 constexpr uint32_t kPaletteBytes = 768;
-// Beyond these a figure file is damaged: it is left out rather than read.
-constexpr uint32_t kMaxCount = 65536;
-constexpr uint32_t kMaxTexture = 256;
 
 void polls(runtime::Runtime& rt, int n) {
   for (int i = 0; i < n; ++i) rt.playerCommand(2);
@@ -83,67 +80,13 @@ struct Rubber {
     runtime::putPlanes(m, pageOffset(page), backgroundAt, runtime::kPageSize);
   }
 
-  int32_t readI32(int h) {
-    int32_t v = 0;
-    uint8_t b[4] = {};
-    rt.files.read(h, b, 4);
-    std::memcpy(&v, b, 4);
-    return v;
-  }
-
   void loadFigure(const char* name, RubberFigure& f) {
     f = RubberFigure{};
     int h = rt.archive.openMember(name);
     if (h == 0) return;
-    uint32_t p = uint32_t(readI32(h)), n = uint32_t(readI32(h)), s = uint32_t(readI32(h));
-    if (p > kMaxCount || n > kMaxCount || s > kMaxCount) {
-      rt.archive.closeMember(h);
-      return;  // a damaged header: the figure stays empty
-    }
-    f.types = reinterpret_cast<RubberSpringType*>(allocHigh(16 * p + 16));
-    rt.files.read(h, reinterpret_cast<uint8_t*>(f.types), 16 * p);
-    f.points = reinterpret_cast<RubberPoint*>(allocHigh(16 * n + 16));
-    rt.files.read(h, reinterpret_cast<uint8_t*>(f.points), 16 * n);
-    f.springs = reinterpret_cast<RubberSpring*>(allocHigh(16 * s + 16));
-    rt.files.read(h, reinterpret_cast<uint8_t*>(f.springs), 16 * s);
-    f.p = p;
-    f.n = n;
-    f.s = s;
-    // A spring whose ends or type lie outside the figure never acts.
-    for (uint32_t i = 0; i < s; ++i) {
-      RubberSpring& sp = f.springs[i];
-      if (sp.a >= n || sp.b >= n || sp.type >= p) sp.state = 0;
-    }
-    uint32_t w = uint32_t(readI32(h));
-    if (w != 0) {
-      uint32_t rows = uint32_t(readI32(h));
-      f.texels = reinterpret_cast<RubberTexel*>(allocHigh(4 * n + 4));
-      rt.files.read(h, reinterpret_cast<uint8_t*>(f.texels), 4 * n);
-      for (uint32_t i = 0; i < n; ++i) {
-        f.texels[i].u = int16_t(std::clamp<int>(f.texels[i].u, 0, 255));
-        f.texels[i].v = int16_t(std::clamp<int>(f.texels[i].v, 0, 255));
-      }
-      uint32_t t = uint32_t(readI32(h));
-      if (t > kMaxCount) t = 0;
-      uint32_t* tris = reinterpret_cast<uint32_t*>(allocHigh(12 * t + 12));
-      rt.files.read(h, reinterpret_cast<uint8_t*>(tris), 12 * t);
-      // The list ends at the first triangle with a corner outside the figure.
-      uint32_t good = 0;
-      while (good < t && tris[3 * good] < n && tris[3 * good + 1] < n && tris[3 * good + 2] < n)
-        ++good;
-      f.triangles = tris;
-      f.t = good;
-      uint8_t unused[kPaletteBytes];
-      rt.files.read(h, unused, kPaletteBytes);
-      uint8_t* texture = allocHigh(65536);
-      // Rows beyond 256 bytes or 256 rows do not fit the window: cut off.
-      std::vector<uint8_t> row(w);
-      for (uint32_t r = 0; r < rows; ++r) {
-        if (rt.files.read(h, row.data(), w) == 0) break;
-        if (r < kMaxTexture) std::memcpy(texture + r * 256, row.data(), std::min(w, kMaxTexture));
-      }
-      f.texture = texture;
-    }
+    readRubberFigure({[&](uint8_t* dest, uint32_t bytes) { return rt.files.read(h, dest, bytes); },
+                      [&](uint32_t bytes) { return allocHigh(bytes); }},
+                     f);
     rt.archive.closeMember(h);
     f.shown = int32_t(f.t);
   }

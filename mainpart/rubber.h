@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "mainpart/main_part.h"
 #include "mainpart/polygon.h"
@@ -55,6 +56,18 @@ struct RubberFigure {
   uint32_t drawn = 0;
   int32_t state = kAbsent;
 };
+
+// Where a figure file's bytes come from and its arrays go: `read` gives up
+// to `bytes` of the file in order (fewer at its end), `allocate` zeroed
+// memory (it does not return without).
+struct RubberFigureSource {
+  std::function<uint32_t(uint8_t* dest, uint32_t bytes)> read;
+  std::function<uint8_t*(uint32_t bytes)> allocate;
+};
+// Reads a figure (*.FIG) into `f` (empty on entry). A damaged header leaves
+// it empty; indices outside the figure are made harmless as the steps and
+// the drawing need; a texture beyond 256 x 256 is cut off.
+void readRubberFigure(const RubberFigureSource& source, RubberFigure& f);
 
 // The arena (16.16) and the motion's constants.
 struct RubberWorld {

@@ -373,6 +373,38 @@ size_t count(const std::vector<uint8_t>& p, uint8_t colour) {
   return size_t(std::count(p.begin(), p.end(), colour));
 }
 
+TEST(RubberFigureFile, DamagedWidthsAndRowCountsAreReadWithinTheFile) {
+  // A texture row as wide as the width field says would ask for up to 4 GiB
+  // at once; the rows end with the file whatever the row count says.
+  for (uint32_t width : {0xFFFFFFFFu, 0x80000000u, 65537u, 300u}) {
+    SCOPED_TRACE(width);
+    std::vector<uint8_t> file = squareFigure(0, 0, 0, 0xF0);
+    const size_t widthAt = 12 + 16 * (1 + 4 + 4);
+    for (int i = 0; i < 4; ++i) file[widthAt + size_t(i)] = uint8_t(width >> (8 * i));
+    for (int i = 0; i < 4; ++i) file[widthAt + 4 + size_t(i)] = 0xFF;  // rows
+    size_t at = 0;
+    std::vector<std::vector<uint8_t>> memory;
+    RubberFigure f;
+    readRubberFigure({[&](uint8_t* dest, uint32_t bytes) {
+                        const uint32_t n = uint32_t(std::min<size_t>(bytes, file.size() - at));
+                        std::copy_n(file.begin() + long(at), n, dest);
+                        at += n;
+                        return n;
+                      },
+                      [&](uint32_t bytes) {
+                        memory.emplace_back(bytes, 0);
+                        return memory.back().data();
+                      }},
+                     f);
+    EXPECT_EQ(at, file.size());
+    EXPECT_EQ(f.n, 4u);
+    EXPECT_EQ(f.t, 2u);
+    ASSERT_NE(f.texture, nullptr);
+    // The first row holds the start of what followed the palette.
+    EXPECT_EQ(f.texture[0], 0xF0);
+  }
+}
+
 TEST(RubberEffect, SpaceEndsItWithTheFigureOnTheArenaAndTheMemoryBack) {
   RubberRun run;
   size_t first = run.recorder.frames.size();

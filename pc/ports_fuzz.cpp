@@ -9,7 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uint16_t kPorts[] = {0x20, 0x21, 0x40, 0x43, 0x60, 0x61, 0x64, 0x70, 0x71};
+  // A fresh machine each input (a fault must be reproducible from its input
+  // alone), without the extended memory these ports never reach: clearing
+  // 16 MiB per input was nearly all of the time.
   pc::MachineConfig config;
+  config.extendedMemory = 0;
   pc::Machine m(config);
   try {
     for (size_t i = 0; i + 1 < size; i += 2) {

@@ -38,7 +38,7 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
   // A Wayland display that cannot be reached is not tried: the library
   // would only print a complaint of its own before the X11 driver is tried.
   if (!asked && !waylandPossible(display))
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,kmsdrm", SDL_HINT_OVERRIDE);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = asked ? std::string("cannot open a window with SDL_VIDEODRIVER=") + asked + ": " +
                         SDL_GetError() + "; use --headless to run without one"

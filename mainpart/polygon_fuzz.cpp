@@ -65,11 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (target[i] != 0xA5 || target[kGuard + 64000 + i] != 0xA5) abort();
 
   pc::Machine& m = machine();
-  runtime::fillVideo(m, 0, 16000, 0x5A);
-  runtime::fillVideo(m, 32000, 33536, 0x5A);
-  if (mainpart::polySetup(flat)) mainpart::fillFlatUnchained(flat, m, 16000, 9);
+  // The pages around the one drawn into are filled once: as long as every
+  // check finds them whole they need no filling again, and a polygon that
+  // is not drawn cannot have touched them.
+  static const bool filled = [&m] {
+    runtime::fillVideo(m, 0, 16000, 0x5A);
+    runtime::fillVideo(m, 32000, 33536, 0x5A);
+    return true;
+  }();
+  (void)filled;
+  if (!mainpart::polySetup(flat)) return 0;
+  mainpart::fillFlatUnchained(flat, m, 16000, 9);
+  const pc::Vga& vga = m.vga();
   for (int plane = 0; plane < 4; ++plane)
     for (uint32_t o = 0; o < 65535; o += (o == 15999 ? 16001 : 1))
-      if (m.vga().plane(plane, o) != 0x5A) abort();
+      if (vga.plane(plane, o) != 0x5A) abort();
   return 0;
 }

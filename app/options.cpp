@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "host/video_encoder.h"
+
 namespace app {
 namespace {
 
@@ -81,7 +83,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
          o.png = v;
          return host::PngSelection::parse(v, o.pngSelection, why);
        }},
-      {"--video", text(o.videoFile)},
+      {"--video",
+       [&o](const std::string& v, std::string& why) {
+         // Refused here, before anything is written: ffmpeg would find out
+         // only after the whole run.
+         if (!host::VideoEncoder::supportedContainer(v)) {
+           why = "\"" + v + "\": the file name must end in " + host::VideoEncoder::kContainers;
+           return false;
+         }
+         o.videoFile = v;
+         return true;
+       }},
       {"--frames",
        [&o](const std::string& v, std::string& why) {
          if (!parseCount(v, o.frames) || o.frames == 0) {

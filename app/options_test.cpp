@@ -62,6 +62,9 @@ TEST(Options, BadCommandLinesNameTheOption) {
       {"--record", ""},
       {"positional"},
       {"--deterministic", "--realtime"},
+      {"--video", "x"},
+      {"--video", "out.gif"},
+      {"--video", "out.avi"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0]);
@@ -71,6 +74,15 @@ TEST(Options, BadCommandLinesNameTheOption) {
     std::string named = args[0] == "--deterministic" ? "--realtime" : args[0];
     named = named.substr(0, named.find('='));
     EXPECT_NE(error.find(named), std::string::npos) << error;
+  }
+}
+
+TEST(Options, VideoContainersTheEncoderCanMake) {
+  for (const char* file : {"a.mp4", "b.MKV", "c.webm", "d.mov", "e.m4v", "dir.avi/f.mp4"}) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(parse({"--video", file}, o, error)) << file << ": " << error;
+    EXPECT_EQ(o.videoFile, file);
   }
 }
 

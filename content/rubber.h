@@ -33,7 +33,7 @@ struct RubberMesh {
   struct Spring {
     int a, b;
     int rest;           // pixels: 10 or 15
-    bool soft = false;  // a joint: a third of the stiffness
+    bool soft = false;  // a joint: half the stiffness
   };
   std::vector<Point> points;
   std::vector<Spring> springs;

@@ -43,10 +43,14 @@ class Stream {
     if (tick > time) wait((tick - time + 4) / 5);
   }
   // A page: clear, then up to three lines, the highlighted one glinting;
-  // then a pause of `hold` x 5 ticks.
+  // then a pause of `hold` x 5 ticks. The cursor stays behind the last
+  // line that has text (empty lines at the end are not moved to), so what
+  // is typed next continues that line.
   void page(const std::vector<std::string>& lines, int hold, int glintLine = -1) {
     command('c');
-    for (size_t i = 0; i < lines.size(); ++i) {
+    size_t used = lines.size();
+    while (used > 0 && lines[used - 1].empty()) --used;
+    for (size_t i = 0; i < used; ++i) {
       // A full line has already wrapped the cursor to the next row.
       if (i && lines[i - 1].size() < 17) command('/');
       if (int(i) == glintLine) command('E');
@@ -104,18 +108,20 @@ Bytes creditsTextStream() {
   s.at(5582);
   s.page({"libpng:", "writes frames"}, 0, 0);
   s.at(5774);
-  s.page({"FreeType:", "sets the titles"}, 0, 0);
+  s.page({"FreeType:", "sets the letters"}, 0, 0);
   s.at(5966);
-  s.page({"DejaVu fonts:", "for the titles"}, 0, 0);
-  s.page({"and console font", "and Unifont"}, 0);
+  s.page({"DejaVu fonts:", "the titles and", "these letters"}, 0, 0);
+  s.page({"console fonts", "and Unifont:", "the text screens"}, 0);
   s.at(6350);
   s.page({"GREETINGS", "fly out to..."}, 20, 0);
   s.page({"everyone who", "still codes for", "the VGA,"}, 0);
   s.at(6926);
+  // The cursor backs onto the question mark and a glinting "!" replaces it.
   s.page({"", "     bye?", ""}, 40, 1);
   s.command('b');
-  s.command('b');
+  s.command('E');
   s.text("!");
+  s.command('F');
   s.wait(40);
   s.page({"No, not yet.", "", "More greetings:"}, 20, 2);
   s.page({"to the trackers,", "the sceners and", "the archivists,"}, 20);
@@ -127,8 +133,8 @@ Bytes creditsTextStream() {
   s.page({"frame for frame", "the same on any", "machine."}, 20);
   s.page({"Press SPACE or", "ESC to leave,", "or stay a while"}, 40);
   s.page({"and watch the", "liquid ripple", "to the music."}, 60);
-  s.page({"Credits: the", "Lumenflare team", ""}, 40, 1);
-  s.page({"and to you,", "for watching", "to the end!"}, 60, 2);
+  s.page({"With thanks from", "the Lumenflare", "team"}, 40, 1);
+  s.page({"to you, for", "watching to", "the end!"}, 60, 2);
   s.command('0');
   s.at(12600);
   s.page({"", "   LUMENFLARE", ""}, 100, 1);

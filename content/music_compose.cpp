@@ -1,7 +1,9 @@
 #include "content/music_compose.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <utility>
 
 #include "content/music_samples.h"
 
@@ -13,10 +15,17 @@ enum Channel {
   kChSnare = 1,
   kChHats = 2,
   kChBass = 3,
-  kChLead = 4,
+  kChPad = 4,
   kChArp = 5,
-  kChPad = 6
+  kChLead = 6
 };
+
+// The pans the first row sets; the other voiced channels keep their sides.
+constexpr std::array<std::pair<int, uint8_t>, 5> kPans = {{{kChKick, kPanCentre},
+                                                           {kChSnare, kPanCentre},
+                                                           {kChHats, kPanHats},
+                                                           {kChBass, kPanCentre},
+                                                           {kChLead, kPanCentre}}};
 
 struct Rng {
   uint32_t state;
@@ -201,9 +210,9 @@ void writeHarmony(Writer& w, int bar) {
   int third = c.minor ? 3 : 4;
   int root = inRange(c.root, 69);
   if (s.arp == Arp::Pluck) {
-    const int steps[8] = {0, third, 7, 12, 7 + 12 - 12 + 12, 12, 7, third};
+    const int steps[8] = {0, third, 7, 12, 19, 12, 7, third};
     for (int r = 0; r < 16; ++r)
-      w.note(r0 + r, kChArp, kPluck, root + steps[(r + bar * 2) % 8] - (r % 8 == 4 ? 0 : 0),
+      w.note(r0 + r, kChArp, kPluck, root + steps[(r + bar * 2) % 8],
              r % 4 == 0 ? 44 : (r % 2 == 0 ? 32 : 24));
   } else if (s.arp == Arp::Bell) {
     const int rowsAt[3] = {0, 6, 12};
@@ -335,6 +344,9 @@ std::vector<SongRow> composeStream(const std::vector<Section>& sections) {
     if (s.chords.empty()) throw std::invalid_argument("section without chords");
     int base = int(rows.size());
     rows.resize(rows.size() + size_t(s.length()));
+    if (base == 0)
+      for (auto [ch, pan] : kPans)
+        rows[0][size_t(ch)] = {.effect = 0x0E, .param = uint8_t(0x80 | pan)};
     Writer w{rows, base, s.level, s};
     if (s.finalChord) {
       writeFinalChord(w);
@@ -355,6 +367,10 @@ std::vector<SongRow> composeStream(const std::vector<Section>& sections) {
     if (s.fadeOut)
       for (int r = 1; r < s.length(); r += 4) w.effect(r, kChPad, 0x0A, 0x01);
   }
+  // A note on the first row would have taken the pan's place.
+  for (auto [ch, pan] : kPans)
+    if (!rows.empty() && (rows[0][size_t(ch)].effect != 0x0E || rows[0][size_t(ch)].note >= 0))
+      throw std::invalid_argument("a song whose first row plays on a channel it pans");
   return rows;
 }
 

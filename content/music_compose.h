@@ -3,9 +3,15 @@
 // which the module builder then cuts into the orders of the timeline.
 //
 // Channels: 0 kick and toms, 1 snare and claps, 2 hats and cymbals, 3 bass,
-// 4 lead, 5 arpeggio or the lead's echo, 6 pad or choir, 7 control (marks and
+// 4 pad or choir, 5 arpeggio or the lead's echo, 6 lead, 7 control (marks and
 // pattern breaks only: effect 8xx is panning in most players, so the channel
 // that carries the marks plays no notes).
+//
+// Stereo: an 8-channel module starts panned L R R L L R R L. The first row of
+// every song sets the pan (effect E8x, x = 0 left ... 8 centre ... F right) of
+// kick, snare, bass and lead to the centre and the hats a little left, before
+// any of them plays; pad (left) and arpeggio (right) keep their sides and
+// balance each other, so the song's left and right are about equally loud.
 #pragma once
 
 #include <array>
@@ -19,6 +25,9 @@ namespace content {
 
 constexpr int kSongChannels = 8;
 constexpr int kControlChannel = 7;
+// Pan positions of the first row's E8x, in sixteenths from the left.
+constexpr uint8_t kPanCentre = 8;
+constexpr uint8_t kPanHats = 6;
 
 using SongRow = std::array<ModCell, kSongChannels>;
 

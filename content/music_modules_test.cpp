@@ -24,8 +24,6 @@ const Song kSongs[] = {{"NDTIT2.MOD", introTimeline(), introSong, introModule},
                        {"MAIN2.MOD", mainTimeline(), mainSong, mainModule},
                        {"SKMOTION.MOD", creditsTimeline(), creditsSong, creditsModule}};
 
-uint16_t be16(const Bytes& b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
-
 // Each song fills exactly the rows its orders play, and the written module
 // is an 8-channel ProTracker module with the marks on the control channel.
 TEST(MusicModules, SongsFillTheirOrdersAndCarryTheirMarks) {

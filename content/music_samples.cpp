@@ -32,7 +32,6 @@ int loopLength(double f, int cycles) {
 struct Partial {
   double cycles;
   double amplitude;
-  double harmonic;  // for brightness shaping (1 = fundamental)
 };
 
 // Sums partials. Before `loopStart` the brightness (a low-pass cutoff in Hz)
@@ -66,7 +65,7 @@ void addSaw(std::vector<Partial>& to, double cycles, double amplitude, int harmo
             bool oddOnly = false) {
   for (int h = 1; h <= harmonics; ++h) {
     if (oddOnly && h % 2 == 0) continue;
-    to.push_back({cycles * h, amplitude / h, double(h)});
+    to.push_back({cycles * h, amplitude / h});
   }
 }
 
@@ -117,8 +116,7 @@ ModSample bass() {
 ModSample subBass() {
   const int cycles = 16;
   int loop = loopLength(midiHz(48), cycles);
-  std::vector<Partial> p = {
-      {cycles * 1.0, 1.0, 1}, {cycles * 2.0, 0.25, 2}, {cycles * 3.0, 0.08, 3}};
+  std::vector<Partial> p = {{cycles * 1.0, 1.0}, {cycles * 2.0, 0.25}, {cycles * 3.0, 0.08}};
   auto wave = additive(
       loop * 4 + 2, loop, loop * 3, p, [](int) { return 8000.0; },
       [](int t) { return std::min(1.0, t / 60.0); });
@@ -167,7 +165,7 @@ ModSample choir() {
       double f1 = std::exp(-std::pow((hz - 750.0) / 250.0, 2.0));
       double f2 = 0.6 * std::exp(-std::pow((hz - 1200.0) / 300.0, 2.0));
       double f3 = 0.25 * std::exp(-std::pow((hz - 2600.0) / 400.0, 2.0));
-      p.push_back({double(cycles * h + d), (0.15 / h + f1 + f2 + f3) / 3.0, double(h)});
+      p.push_back({double(cycles * h + d), (0.15 / h + f1 + f2 + f3) / 3.0});
     }
   int start = int(0.25 * kSampleRate);
   auto wave = additive(
@@ -198,10 +196,8 @@ ModSample lead() {
 ModSample flute() {
   const int cycles = 64;
   int loop = loopLength(midiHz(72), cycles);
-  std::vector<Partial> p = {{cycles * 1.0, 1.0, 1},
-                            {cycles * 2.0, 0.18, 2},
-                            {cycles * 3.0, 0.12, 3},
-                            {cycles * 4.0, 0.04, 4}};
+  std::vector<Partial> p = {
+      {cycles * 1.0, 1.0}, {cycles * 2.0, 0.18}, {cycles * 3.0, 0.12}, {cycles * 4.0, 0.04}};
   Noise breath(7);
   int start = int(0.06 * kSampleRate);
   auto wave = additive(

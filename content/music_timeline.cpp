@@ -133,8 +133,8 @@ ModuleTimeline makeMain() {
 
 // Credits (SKMOTION.MOD). Commands 0 and 3, then the tick-driven script to
 // tick 13394 and 32 frames (23 ticks) of fade: 140 bars of four-bar orders,
-// 13440 ticks. The final chord falls at bar 136 (tick 13056) and rings out
-// under the last script entries, so the music has closed before the fade.
+// 13440 ticks. The final chord falls at bar 139 (tick 13344), a second before
+// the script's last entry, and rings on under the fade.
 ModuleTimeline makeCredits() {
   ModuleTimeline t;
   t.member = "SKMOTION.MOD";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/image_png.h"
+#include "content/rubber.h"
 
 namespace content {
 namespace {
@@ -64,12 +65,36 @@ Bytes greyRamp(const Bytes& pixels) {
   return pal;
 }
 
+// A rubber figure is shown at its starting place on the background it
+// appears on: the dancer on the stage, the others on the arena.
+bool figurePreview(const Registry& registry, const std::string& name, const Bytes& bytes,
+                   Bytes& pixels, Bytes& palette) {
+  if (name.size() != 6 || name.substr(2) != ".FIG") return false;
+  const std::string background = name == "D0.FIG" ? "DBACK.GI4" : "FBACK.GI4";
+  if (!registry.has(background)) return false;
+  Bytes still = rubberFigurePreview(bytes, registry.member(background));
+  if (still.size() != 64000 + 768) return false;
+  pixels.assign(still.begin(), still.begin() + 64000);
+  palette.assign(still.begin() + 64000, still.end());
+  return true;
+}
+
 }  // namespace
 
 int writePreviews(const Registry& registry, const std::string& dir) {
   std::filesystem::create_directories(dir);
   int written = 0;
   for (const auto& [name, bytes] : registry.members()) {
+    Bytes figurePixels, figurePalette;
+    if (figurePreview(registry, name, bytes, figurePixels, figurePalette)) {
+      const std::string path = (std::filesystem::path(dir) / (name + ".png")).string();
+      if (writePng(path, 320, 200, indexedToRgb(figurePixels, figurePalette))) {
+        ++written;
+      } else {
+        std::fprintf(stderr, "lumenf-content: cannot write the preview %s\n", path.c_str());
+      }
+      continue;
+    }
     Shape shape;
     if (!shapeOf(name, bytes.size(), shape)) continue;
     const size_t pixelsAt = shape.paletteFirst ? 768 : 0;

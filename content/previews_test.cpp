@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/rubber.h"
+
 namespace content {
 namespace {
 
@@ -17,13 +19,16 @@ TEST(Previews, EveryPictureOfAKnownShapeGetsAPng) {
   Registry r;
   r.addMember("LOGO2.PIX", Bytes(64000, 3));
   r.addMember("LOGO1.PAL", Bytes(768, 20));
-  r.addMember("FBACK.GI4", Bytes(64768, 1));    // palette first, then planes
+  r.addMember("FBACK.GI4", Bytes(64768, 1));     // palette first, then planes
   r.addMember("PRESEN00.PIX", Bytes(32000, 7));  // values 0…7, a grey ramp
   r.addMember("FOTO3.PIX", Bytes(46400, 2));     // no FOTO0.PAL: skipped
   r.addMember("WAVTEX.PIX", Bytes(64000, 2));    // no WAVTEX.PAL: skipped
   r.addMember("REMAP.DAT", Bytes(128000, 0));    // not a picture
-  EXPECT_EQ(writePreviews(r, dir.string()), 3);
-  for (const char* name : {"LOGO2.PIX.png", "FBACK.GI4.png", "PRESEN00.PIX.png"}) {
+  r.addMember("F0.FIG", Bytes(5, 0));            // a figure too short to read: skipped
+  r.addMember("F1.FIG", rubberFigureFile(rubberMesh(1), 1, Bytes(768, 0)));  // on FBACK
+  EXPECT_EQ(writePreviews(r, dir.string()), 4);
+  EXPECT_FALSE(fs::exists(dir / "F0.FIG.png"));
+  for (const char* name : {"LOGO2.PIX.png", "FBACK.GI4.png", "PRESEN00.PIX.png", "F1.FIG.png"}) {
     std::ifstream in(dir / name, std::ios::binary);
     char magic[4] = {};
     in.read(magic, 4);

@@ -11,24 +11,26 @@
 namespace content {
 namespace {
 
-// Entries 192-255: four 16-step ramps, one per figure colour.
+// Entries 192-255: four 16-step ramps. On the arena one per figure; on the
+// stage the dancer's skin, dress, hair and gold.
 constexpr int kRampFirst = 192;
-constexpr int kRampLizard = 192, kRampTube = 208, kRampEye = 224, kRampRing = 240;
-constexpr int kRampDancer = 208;  // the tube's entries on the stage
 
 void placeRamps(std::vector<uint8_t>& palette, bool stage) {
-  placeColours(palette, kRampLizard,
-               rampColours({hexColour(0x021004), hexColour(0x2f8a1c), hexColour(0xd8f070)}, 16));
-  placeColours(
-      palette, kRampTube,
-      stage ? rampColours({hexColour(0x200808), hexColour(0xc84030), hexColour(0xffd8b0)}, 16)
-            : rampColours({hexColour(0x180020), hexColour(0xb02890), hexColour(0xffc0f0)}, 16));
-  placeColours(palette, kRampEye,
-               rampColours({hexColour(0x000000), hexColour(0x1838c0), hexColour(0xc02020),
-                            hexColour(0xfff8f0)},
-                           16));
-  placeColours(palette, kRampRing,
-               rampColours({hexColour(0x201000), hexColour(0xb07810), hexColour(0xfff0a0)}, 16));
+  auto place = [&](int first, std::vector<Rgb> stops) {
+    placeColours(palette, first, rampColours(stops, 16));
+  };
+  if (stage) {
+    place(192, {hexColour(0x3a1a10), hexColour(0xc07850), hexColour(0xfff0e0)});  // skin
+    place(208, {hexColour(0x280418), hexColour(0xc01838), hexColour(0xff90a0)});  // dress
+    place(224, {hexColour(0x080404), hexColour(0x402018), hexColour(0xa07050)});  // hair, shoes
+    place(240, {hexColour(0x302000), hexColour(0xd0a020), hexColour(0xfff8c0)});  // gold
+    return;
+  }
+  place(192, {hexColour(0x021004), hexColour(0x2f8a1c), hexColour(0xd8f070)});  // lizard
+  place(208, {hexColour(0x180020), hexColour(0xb02890), hexColour(0xffc0f0)});  // tube
+  place(224, {hexColour(0x000000), hexColour(0x1838c0), hexColour(0xc02020),
+              hexColour(0xfff8f0)});                                            // eyeball
+  place(240, {hexColour(0x201000), hexColour(0xb07810), hexColour(0xfff0a0)});  // ring
 }
 
 // The arena's frame in screen pixels (the points' bounds, widened by the
@@ -123,12 +125,15 @@ Bytes rubberBackground(bool stage) {
 }
 
 void addRubber(Registry& registry) {
-  registry.addMember("FBACK.GI4", rubberBackground(false));
-  registry.addMember("DBACK.GI4", rubberBackground(true));
+  const Bytes arena = rubberBackground(false), stage = rubberBackground(true);
+  registry.addMember("FBACK.GI4", arena);
+  registry.addMember("DBACK.GI4", stage);
   const char* names[5] = {"F0.FIG", "F1.FIG", "F2.FIG", "F3.FIG", "D0.FIG"};
-  const int ramps[5] = {kRampLizard, kRampTube, kRampEye, kRampRing, kRampDancer};
-  for (int i = 0; i < 5; ++i)
-    registry.addMember(names[i], rubberFigureFile(rubberMesh(i), ramps[i], i));
+  for (int i = 0; i < 5; ++i) {
+    const Bytes& back = i == 4 ? stage : arena;
+    registry.addMember(names[i],
+                       rubberFigureFile(rubberMesh(i), i, Bytes(back.begin(), back.begin() + 768)));
+  }
 }
 
 }  // namespace content

@@ -9,6 +9,18 @@ namespace {
 xmp_context ctx(void* p) { return static_cast<xmp_context>(p); }
 }  // namespace
 
+// A pan (E8x) on the first row of the song is where that channel sits for the
+// whole song. libxmp puts every channel back to the module's own pans when
+// the position jumps, so those pans are made the channels' own: after a jump
+// the mix keeps its place.
+void ModuleEngine::adoptFirstRowPans(void* module) {
+  xmp_module* mod = static_cast<xmp_module*>(module);
+  for (int ch = 0; ch < channels_ && ch < XMP_MAX_CHANNELS; ++ch) {
+    ModEvent e = patterns_.at(mod->xxo[0], 0, ch);
+    if (e.effect == 0x0E && (e.param >> 4) == 0x8) mod->xxc[ch].pan = (e.param & 0x0F) << 4;
+  }
+}
+
 ModuleEngine::ModuleEngine() : context_(xmp_create_context()) {}
 
 ModuleEngine::~ModuleEngine() {
@@ -31,6 +43,7 @@ bool ModuleEngine::load(const uint8_t* data, size_t size, std::string& error) {
   xmp_get_module_info(ctx(context_), &info);
   channels_ = info.mod->chn;
   ownPatterns_ = patterns_.parse(data, size) && patterns_.channels() == channels_;
+  if (ownPatterns_ && info.mod->len > 0) adoptFirstRowPans(info.mod);
   orders_ = info.mod->len;
   loaded_ = true;
   return true;
@@ -51,6 +64,7 @@ void ModuleEngine::start(int rate, int outChannels) {
   int format = outChannels == 2 ? 0 : XMP_FORMAT_MONO;
   if (outChannels == 0) rate = 8000;
   started_ = xmp_start_player(ctx(context_), rate, format) == 0;
+  if (started_) xmp_set_player(ctx(context_), XMP_PLAYER_MIX, kStereoSeparation);
   playing_ = started_;
   ended_ = false;
   lastOrder_ = lastRow_ = -1;

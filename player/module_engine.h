@@ -14,6 +14,10 @@
 namespace player {
 
 constexpr int kMaxMark = 22;
+// Stereo separation of the mix, in percent: a hard-panned channel sounds 80 %
+// on its side and 20 % on the other, wide on speakers without leaving one
+// ear alone in headphones.
+constexpr int kStereoSeparation = 60;
 
 struct TickEvents {
   bool newRow = false;
@@ -53,6 +57,8 @@ class ModuleEngine {
   bool jump(int order, int row);
 
  private:
+  void adoptFirstRowPans(void* module);  // an xmp_module
+
   void* context_ = nullptr;
   bool loaded_ = false, started_ = false, playing_ = false, ended_ = false;
   int channels_ = 0, orders_ = 0, outChannels_ = 0;

@@ -27,8 +27,73 @@ std::string nextShotPath(const std::string& dir) {
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
-  smooth_ = smooth;
+  close();
   shotDir_ = std::move(shotDir);
+  stopping_ = false;
+  closeRequested_ = false;
+  bool opened = false;
+  std::string message;
+  {
+    std::unique_lock lock(mutex_);
+    syncWanted_ = syncDone_ = 0;
+    thread_ = std::thread(&SdlWindow::run, this, smooth, &message, &opened);
+    // The thread reports (syncDone_ = 1) once the window is there, or not.
+    synced_.wait(lock, [&] { return syncDone_ >= 1; });
+  }
+  if (!opened) {
+    thread_.join();
+    error = message;
+    return false;
+  }
+  return true;
+}
+
+void SdlWindow::close() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void SdlWindow::run(bool smooth, std::string* error, bool* opened) {
+  {
+    std::string message;
+    bool ok = create(smooth, message);
+    std::lock_guard lock(mutex_);
+    *error = message;
+    *opened = ok;
+    syncWanted_ = syncDone_ = 1;
+    synced_.notify_all();
+    if (!ok) return;
+  }
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    // Events are read at least every 4 ms, pictures drawn as they come.
+    wake_.wait_for(lock, std::chrono::milliseconds(4),
+                   [&] { return stopping_ || havePending_ || syncWanted_ != syncDone_; });
+    if (stopping_) break;
+    bool fresh = havePending_;
+    if (fresh) {
+      std::swap(shown_, pending_);
+      havePending_ = false;
+    }
+    uint64_t ticket = syncWanted_;
+    lock.unlock();
+    if (fresh) draw();
+    handleEvents();
+    lock.lock();
+    syncDone_ = ticket;
+    synced_.notify_all();
+  }
+  lock.unlock();
+  destroy();
+}
+
+bool SdlWindow::create(bool smooth, std::string& error) {
+  smooth_ = smooth;
   // Ctrl-C in the terminal is the command's own business, not a window event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -52,7 +117,7 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
-    close();
+    destroy();
     return false;
   }
   // No vsync: the machine paces the frames itself.
@@ -60,7 +125,7 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
-    close();
+    destroy();
     return false;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -69,74 +134,96 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
   return true;
 }
 
-void SdlWindow::close() {
+void SdlWindow::destroy() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (window_ || renderer_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
 }
 
 void SdlWindow::frame(const pc::FrameInfo& info) {
-  if (!renderer_ || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
-  // Frames that come faster than a screen can show (a catch-up after a host
-  // stall) are not drawn; a repeat of the shown picture needs no redraw.
-  if (!info.repeat || !havePicture_) {
-    keepFrame(info);
-    pendingRedraw_ = true;
+  if (!thread_.joinable() || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0)
+    return;
+  {
+    std::lock_guard lock(mutex_);
+    // A repeat of the picture already on its way needs nothing.
+    if (info.repeat && (havePending_ || shown_.width > 0)) return;
+    if (havePending_) dropped_.fetch_add(1);
+    Picture& p = pending_;
+    p.width = info.width;
+    p.height = info.height;
+    size_t count = size_t(info.width) * size_t(info.height);
+    p.pixels.assign(info.pixels, info.pixels + count);
+    p.dac.assign(info.dac, info.dac + 768);
+    p.lineDacs.clear();
+    if (info.lineDac) {
+      p.lineDacs.resize(size_t(info.height) * 768);
+      for (int y = 0; y < info.height; ++y)
+        std::memcpy(&p.lineDacs[size_t(y) * 768], info.lineDac[y], 768);
+    }
+    havePending_ = true;
   }
-  drawIfDue();
+  wake_.notify_one();
 }
 
-void SdlWindow::drawIfDue() {
-  if (pendingRedraw_ && presentPacer_.due(std::chrono::steady_clock::now())) draw();
+bool SdlWindow::takeKeys(std::vector<WindowKey>& out) {
+  if (!keysWaiting_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(mutex_);
+  out.insert(out.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+  keysWaiting_.store(false, std::memory_order_release);
+  return !out.empty();
 }
 
-void SdlWindow::keepFrame(const pc::FrameInfo& info) {
-  width_ = info.width;
-  height_ = info.height;
-  size_t count = size_t(width_) * size_t(height_);
-  pixels_.assign(info.pixels, info.pixels + count);
-  dac_.assign(info.dac, info.dac + 768);
-  lineDacs_.clear();
-  if (info.lineDac) {
-    lineDacs_.resize(size_t(height_) * 768);
-    for (int y = 0; y < height_; ++y)
-      std::memcpy(&lineDacs_[size_t(y) * 768], info.lineDac[y], 768);
+void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
+  if (thread_.joinable()) {
+    std::unique_lock lock(mutex_);
+    uint64_t ticket = ++syncWanted_;
+    wake_.notify_one();
+    synced_.wait(lock, [&] { return syncDone_ >= ticket || stopping_; });
   }
-  havePicture_ = true;
+  std::vector<WindowKey> typed;
+  takeKeys(typed);
+  for (const WindowKey& k : typed) k.press ? keys.press(k.key) : keys.release(k.key);
+  if (closeRequested()) machine.requestQuit(0);
+}
+
+void SdlWindow::queueKey(bool press, KeyCode key) {
+  std::lock_guard lock(mutex_);
+  keys_.push_back({press, key});
+  keysWaiting_.store(true, std::memory_order_release);
 }
 
 void SdlWindow::draw() {
-  pendingRedraw_ = false;
-  if (!texture_ || textureWidth_ != width_ || textureHeight_ != height_) {
+  const Picture& p = shown_;
+  if (!renderer_ || p.width <= 0) return;
+  if (!texture_ || textureWidth_ != p.width || textureHeight_ != p.height) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width_, height_);
+                                 p.width, p.height);
     if (!texture_) return;
     SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    textureWidth_ = width_;
-    textureHeight_ = height_;
+    textureWidth_ = p.width;
+    textureHeight_ = p.height;
   }
-  size_t count = size_t(width_) * size_t(height_);
+  size_t count = size_t(p.width) * size_t(p.height);
   argb_.resize(count);
   uint32_t palette[256];
   const uint8_t* paletteOf = nullptr;
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* dac = lineDacs_.empty() ? dac_.data() : &lineDacs_[size_t(y) * 768];
+  for (int y = 0; y < p.height; ++y) {
+    const uint8_t* dac = p.lineDacs.empty() ? p.dac.data() : &p.lineDacs[size_t(y) * 768];
     if (dac != paletteOf) {
       dacToArgb(dac, palette);
       paletteOf = dac;
     }
-    const uint8_t* src = pixels_.data() + size_t(y) * size_t(width_);
-    uint32_t* dst = argb_.data() + size_t(y) * size_t(width_);
-    for (int x = 0; x < width_; ++x) dst[x] = palette[src[x]];
+    const uint8_t* src = p.pixels.data() + size_t(y) * size_t(p.width);
+    uint32_t* dst = argb_.data() + size_t(y) * size_t(p.width);
+    for (int x = 0; x < p.width; ++x) dst[x] = palette[src[x]];
   }
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), width_ * 4);
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), p.width * 4);
   present();
 }
 
@@ -155,44 +242,39 @@ void SdlWindow::present() {
 }
 
 void SdlWindow::screenshot() {
-  if (pixels_.empty()) return;
+  const Picture& p = shown_;
+  if (p.pixels.empty()) return;
   std::string path = nextShotPath(shotDir_);
   std::string error;
   std::vector<const uint8_t*> lines;
-  for (size_t y = 0; y * 768 < lineDacs_.size(); ++y) lines.push_back(&lineDacs_[y * 768]);
-  if (writeIndexedPng(
-          path,
-          {width_, height_, pixels_.data(), dac_.data(), lines.empty() ? nullptr : lines.data()},
-          error)) {
+  for (size_t y = 0; y * 768 < p.lineDacs.size(); ++y) lines.push_back(&p.lineDacs[y * 768]);
+  if (writeIndexedPng(path,
+                      {p.width, p.height, p.pixels.data(), p.dac.data(),
+                       lines.empty() ? nullptr : lines.data()},
+                      error)) {
     std::fprintf(stderr, "lumenf: screenshot %s\n", path.c_str());
   } else {
     std::fprintf(stderr, "lumenf: %s\n", error.c_str());
   }
 }
 
-void SdlWindow::releaseAll(KeyTarget& keys) {
-  for (auto [code, extended] : held_) keys.release({code, extended});
+void SdlWindow::releaseAll() {
+  for (auto [code, extended] : held_) queueKey(false, {code, extended});
   held_.clear();
 }
 
-void SdlWindow::pollEvents(pc::Machine& machine, KeyTarget& keys) {
-  if (pumpPacer_.due(std::chrono::steady_clock::now())) pump(machine, keys);
-}
-
-void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
+void SdlWindow::handleEvents() {
   if (!window_) return;
-  // The last frame of a burst that came too fast to be shown.
-  drawIfDue();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        machine.requestQuit(0);
+        closeRequested_ = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestQuit(0);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
         // Keys held when the window loses the keyboard would stay down.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(keys);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           present();
@@ -214,7 +296,7 @@ void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
         }
         KeyCode key;
         if (!pcKeyForScancode(sc, key)) break;
-        if (held_.insert({key.code, key.extended}).second) keys.press(key);
+        if (held_.insert({key.code, key.extended}).second) queueKey(true, key);
         break;
       }
       case SDL_KEYUP: {
@@ -226,7 +308,7 @@ void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
         }
         KeyCode key;
         if (!pcKeyForScancode(sc, key)) break;
-        if (held_.erase({key.code, key.extended})) keys.release(key);
+        if (held_.erase({key.code, key.extended})) queueKey(false, key);
         break;
       }
       default:

@@ -78,7 +78,11 @@ class HostInput : public pc::Machine::Input {
 class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
  public:
   explicit HostImpl(HostOptions options) : options_(std::move(options)) {}
-  ~HostImpl() override { finish(); }
+  // The machine may be gone by now (a run that unwinds): never touch it.
+  ~HostImpl() override {
+    machine_ = nullptr;
+    finish();
+  }
 
   bool open(std::string& error) {
     // A host that failed to open only lets its members clean up.

@@ -128,10 +128,87 @@ bool SdlWindow::create(bool smooth, std::string& error) {
     destroy();
     return false;
   }
+  if (!smooth_ && renderedInSoftware()) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The window's own framebuffer (shared memory with the X server), not
+    // one that SDL would draw through the same software GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    toSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+    if (!toSurface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (toSurface_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+    return true;
+  }
+  if (!renderer_) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    destroy();
+    return false;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   return true;
+}
+
+bool SdlWindow::renderedInSoftware() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The GL renderer's context is current on this thread: ask who draws.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  std::string who(reinterpret_cast<const char*>(name));
+  return who.find("llvmpipe") != std::string::npos || who.find("softpipe") != std::string::npos ||
+         who.find("Software Rasterizer") != std::string::npos;
+}
+
+// Nearest dot and line, in the colours each line was displayed with, into
+// the picture's place in the window surface; the rest black.
+void SdlWindow::drawToSurface() {
+  const Picture& p = shown_;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || p.width <= 0 || surface->format->BytesPerPixel != 4) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  Rect r = pictureRect(surface->w, surface->h, false);
+  uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  uint32_t palette[256];
+  const uint8_t* paletteOf = nullptr;
+  std::vector<int> column(size_t(std::max(r.w, 0)));
+  for (int x = 0; x < r.w; ++x) column[size_t(x)] = int(int64_t(x) * p.width / r.w);
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                            size_t(y) * size_t(surface->pitch));
+    if (y < r.y || y >= r.y + r.h) {
+      std::fill(row, row + surface->w, black);
+      continue;
+    }
+    int sy = int(int64_t(y - r.y) * p.height / r.h);
+    const uint8_t* dac = p.lineDacs.empty() ? p.dac.data() : &p.lineDacs[size_t(sy) * 768];
+    if (dac != paletteOf) {
+      for (int i = 0; i < 256; ++i) {
+        auto wide = [&](int c) {
+          return uint8_t((dac[3 * i + c] & 0x3F) << 2 | (dac[3 * i + c] & 0x3F) >> 4);
+        };
+        palette[i] = SDL_MapRGB(surface->format, wide(0), wide(1), wide(2));
+      }
+      paletteOf = dac;
+    }
+    const uint8_t* src = p.pixels.data() + size_t(sy) * size_t(p.width);
+    std::fill(row, row + std::max(r.x, 0), black);
+    uint32_t* out = row + r.x;
+    for (int x = 0; x < r.w; ++x) out[x] = palette[src[column[size_t(x)]]];
+    std::fill(row + r.x + r.w, row + surface->w, black);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void SdlWindow::destroy() {
@@ -142,6 +219,7 @@ void SdlWindow::destroy() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  toSurface_ = false;
 }
 
 void SdlWindow::frame(const pc::FrameInfo& info) {
@@ -198,6 +276,10 @@ void SdlWindow::queueKey(bool press, KeyCode key) {
 }
 
 void SdlWindow::draw() {
+  if (toSurface_) {
+    drawToSurface();
+    return;
+  }
   const Picture& p = shown_;
   if (!renderer_ || p.width <= 0) return;
   if (!texture_ || textureWidth_ != p.width || textureHeight_ != p.height) {
@@ -228,6 +310,10 @@ void SdlWindow::draw() {
 }
 
 void SdlWindow::present() {
+  if (toSurface_) {
+    drawToSurface();
+    return;
+  }
   if (!renderer_) return;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);

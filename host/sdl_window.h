@@ -7,7 +7,9 @@
 // (deliverEvents), Alt+Enter toggles fullscreen, F12 writes
 // lumenf-shot-NNNN.png of the shown frame, closing the window asks the run
 // to end. Redrawn at every new picture with vsync off, since the machine
-// keeps its own 70 Hz.
+// keeps its own 70 Hz. Where the only renderer is OpenGL drawn in software
+// (Mesa's llvmpipe, e.g. under Xvfb), the picture is scaled straight into
+// the window's surface instead, which costs a fraction of it.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -65,6 +67,8 @@ class SdlWindow : public pc::FrameSink {
   void handleEvents();
   void draw();
   void present();
+  bool renderedInSoftware() const;
+  void drawToSurface();
   void screenshot();
   void releaseAll();
   void queueKey(bool press, KeyCode key);
@@ -86,6 +90,7 @@ class SdlWindow : public pc::FrameSink {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
+  bool toSurface_ = false;  // no renderer: scaled into the window surface
   bool smooth_ = false;
   bool fullscreen_ = false;
   std::string shotDir_;

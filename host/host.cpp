@@ -158,8 +158,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
       trace_->line("{\"frame\":" + std::to_string(lastFrame_) +
                    ",\"t_us\":" + std::to_string(lastTime_ / pc::kMicrosecond) +
                    ",\"event\":\"end\",\"dropped_frames\":" + std::to_string(droppedFrames()) +
-                   ",\"underruns\":" + std::to_string(underruns()) +
-                   ",\"resyncs\":" + std::to_string(pacer_ ? pacer_->resyncs() : 0) + "}");
+                   ",\"underruns\":" + std::to_string(underruns()) + ",\"resyncs\":" +
+                   std::to_string(pacer_ ? pacer_->resyncs() : 0) + ringFields() + "}");
     }
     if (capture_) report(capture_->close(error));
     if (audio_) report(audio_->close(error));
@@ -173,6 +173,13 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (trace_) report(trace_->close(error));
     if (device_) device_->close();
     if (window_) window_->close();
+  }
+
+  // What the audio ring held while sound played (paced runs with sound).
+  std::string ringFields() const {
+    if (!device_ || device_->ringLeast() < 0) return {};
+    return ",\"ring_min_ms\":" + std::to_string(device_->ringLeast() / pc::kMillisecond) +
+           ",\"ring_max_ms\":" + std::to_string(device_->ringMost() / pc::kMillisecond);
   }
 
   uint64_t droppedFrames() const { return window_ ? window_->droppedFrames() : 0; }

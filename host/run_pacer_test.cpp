@@ -125,8 +125,8 @@ TEST(SdlAudioClock, HeardTimeFollowsThePlayedSoundAndUnderrunsAreCounted) {
   EXPECT_EQ(device.underruns(), 1u);
   EXPECT_GE(device.takeDrySpell(), 150 * pc::kMillisecond);
   EXPECT_EQ(device.takeDrySpell(), 0);
-  // 200 ms at once into the 80 ms ring: the rest is lost but counted heard.
-  std::vector<int16_t> burst(16000 * 200 / 1000, 500);
+  // 250 ms at once into the 100 ms ring: the rest is lost but counted heard.
+  std::vector<int16_t> burst(16000 * 250 / 1000, 500);
   pc::Time before = device.heardTime(start).value();
   device.write(burst.data(), burst.size());
   EXPECT_GE(device.heardTime(start).value(), before + 100 * pc::kMillisecond);

@@ -71,8 +71,8 @@ void SdlWindow::run(bool smooth, std::string* error, bool* opened) {
   }
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    // Events are read at least every 4 ms, pictures drawn as they come.
-    wake_.wait_for(lock, std::chrono::milliseconds(4),
+    // Events are read at least every 10 ms, pictures drawn as they come.
+    wake_.wait_for(lock, std::chrono::milliseconds(10),
                    [&] { return stopping_ || havePending_ || syncWanted_ != syncDone_; });
     if (stopping_) break;
     bool fresh = havePending_;
@@ -181,8 +181,12 @@ void SdlWindow::drawToSurface() {
   uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
   uint32_t palette[256];
   const uint8_t* paletteOf = nullptr;
-  std::vector<int> column(size_t(std::max(r.w, 0)));
-  for (int x = 0; x < r.w; ++x) column[size_t(x)] = int(int64_t(x) * p.width / r.w);
+  // A whole number of dots per source dot (the usual case) needs no table.
+  const int factor = r.w % p.width == 0 ? r.w / p.width : 0;
+  column_.resize(size_t(std::max(r.w, 0)));
+  for (int x = 0; x < r.w; ++x) column_[size_t(x)] = int(int64_t(x) * p.width / r.w);
+  const uint32_t* previous = nullptr;
+  int previousSource = -1;
   for (int y = 0; y < surface->h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                             size_t(y) * size_t(surface->pitch));
@@ -191,11 +195,17 @@ void SdlWindow::drawToSurface() {
       continue;
     }
     int sy = int(int64_t(y - r.y) * p.height / r.h);
+    if (sy == previousSource) {
+      // The same scan line again (400 lines spread over more rows).
+      std::memcpy(row, previous, size_t(surface->w) * 4);
+      continue;
+    }
     const uint8_t* dac = p.lineDacs.empty() ? p.dac.data() : &p.lineDacs[size_t(sy) * 768];
     if (dac != paletteOf) {
       for (int i = 0; i < 256; ++i) {
         auto wide = [&](int c) {
-          return uint8_t((dac[3 * i + c] & 0x3F) << 2 | (dac[3 * i + c] & 0x3F) >> 4);
+          uint8_t v = dac[3 * i + c] & 0x3F;
+          return uint8_t(v << 2 | v >> 4);
         };
         palette[i] = SDL_MapRGB(surface->format, wide(0), wide(1), wide(2));
       }
@@ -204,8 +214,15 @@ void SdlWindow::drawToSurface() {
     const uint8_t* src = p.pixels.data() + size_t(sy) * size_t(p.width);
     std::fill(row, row + std::max(r.x, 0), black);
     uint32_t* out = row + r.x;
-    for (int x = 0; x < r.w; ++x) out[x] = palette[src[column[size_t(x)]]];
+    if (factor > 0) {
+      for (int x = 0; x < p.width; ++x, out += factor)
+        std::fill(out, out + factor, palette[src[x]]);
+    } else {
+      for (int x = 0; x < r.w; ++x) out[x] = palette[src[column_[size_t(x)]]];
+    }
     std::fill(row + r.x + r.w, row + surface->w, black);
+    previous = row;
+    previousSource = sy;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);

@@ -96,6 +96,7 @@ class SdlWindow : public pc::FrameSink {
   std::string shotDir_;
   Picture shown_;
   std::vector<uint32_t> argb_;
+  std::vector<int> column_;  // source dot of each window column
   std::set<std::pair<uint8_t, bool>> held_;
   bool swallowReturn_ = false;  // the Enter of Alt+Enter
 };

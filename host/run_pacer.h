@@ -8,7 +8,8 @@
 // fell more than kResyncLag behind the monotonic clock (the host stalled:
 // a suspend, a debugger) moves the reference instead of racing to catch up;
 // the trace gets a "resync" event. So does a dry spell of the audio device
-// of that length (the audio clock stopped with the machine).
+// of that length (the audio clock stopped with the machine); every dry spell
+// is an "underrun" event with its length.
 #pragma once
 
 #include <chrono>

@@ -201,13 +201,16 @@ void SdlWindow::drawToSurface() {
       continue;
     }
     const uint8_t* dac = p.lineDacs.empty() ? p.dac.data() : &p.lineDacs[size_t(sy) * 768];
-    if (dac != paletteOf) {
+    // Lines of a mid-frame DAC change mostly repeat the one before.
+    if (dac != paletteOf && !(paletteOf && std::memcmp(dac, paletteOf, 768) == 0)) {
+      const SDL_PixelFormat& f = *surface->format;
       for (int i = 0; i < 256; ++i) {
         auto wide = [&](int c) {
-          uint8_t v = dac[3 * i + c] & 0x3F;
-          return uint8_t(v << 2 | v >> 4);
+          uint32_t v = dac[3 * i + c] & 0x3Fu;
+          return v << 2 | v >> 4;
         };
-        palette[i] = SDL_MapRGB(surface->format, wide(0), wide(1), wide(2));
+        palette[i] = (wide(0) >> f.Rloss) << f.Rshift | (wide(1) >> f.Gloss) << f.Gshift |
+                     (wide(2) >> f.Bloss) << f.Bshift | f.Amask;
       }
       paletteOf = dac;
     }

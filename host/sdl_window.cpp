@@ -217,9 +217,13 @@ void SdlWindow::drawToSurface() {
     const uint8_t* src = p.pixels.data() + size_t(sy) * size_t(p.width);
     std::fill(row, row + std::max(r.x, 0), black);
     uint32_t* out = row + r.x;
-    if (factor > 0) {
-      for (int x = 0; x < p.width; ++x, out += factor)
-        std::fill(out, out + factor, palette[src[x]]);
+    const int width = p.width;
+    if (factor == 3) {  // 320 dots in a 960-wide picture
+      for (int x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = palette[src[x]];
+    } else if (factor == 2) {
+      for (int x = 0; x < width; ++x, out += 2) out[0] = out[1] = palette[src[x]];
+    } else if (factor > 0) {
+      for (int x = 0; x < width; ++x, out += factor) std::fill(out, out + factor, palette[src[x]]);
     } else {
       for (int x = 0; x < r.w; ++x) out[x] = palette[src[column_[size_t(x)]]];
     }

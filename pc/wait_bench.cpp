@@ -18,11 +18,14 @@ double cpuSeconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Holds virtual time to the host's monotonic clock.
+// Holds virtual time to the host's monotonic clock as a realtime host does:
+// once virtual time is 2 ms ahead, it sleeps until the clock has caught up.
 class SleepingPacer : public pc::Pacer {
  public:
   void pace(pc::Time virtualNow) override {
-    std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(virtualNow));
+    auto due = start_ + std::chrono::nanoseconds(virtualNow);
+    if (due - std::chrono::steady_clock::now() > std::chrono::milliseconds(2))
+      std::this_thread::sleep_until(due);
   }
 
  private:

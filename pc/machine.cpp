@@ -46,7 +46,8 @@ Machine::Impl::Impl(const MachineConfig& c)
       portRanges(1),
       hostStart(std::chrono::steady_clock::now()) {}
 
-Machine::Machine(const MachineConfig& config) : impl_(std::make_unique<Impl>(config)) {
+Machine::Machine(const MachineConfig& config)
+    : impl_(std::make_unique<Impl>(config)), now_(&impl_->now) {
   Impl& m = *impl_;
   m.sound = &m.discard;
   m.vga = std::make_unique<Vga>(*this);

@@ -72,6 +72,8 @@ struct FrameInfo {
   // over: `pixels` and the DAC are that frame's again (sinks may reuse what
   // they made of it, but still see every frame).
   bool repeat = false;
+  // `pixels` are the previous frame's (the DAC may differ: a fade).
+  bool samePixels = false;
 };
 
 class FrameSink {
@@ -174,7 +176,9 @@ class Machine {
   Pmode& pmode();
 
   // ---- time
-  Time now() const;  // virtual time of the last poll point
+  // Virtual time of the last poll point. Inline: every video memory write
+  // reads it.
+  Time now() const { return *now_; }
   ClockMode clockMode() const;
   // A poll point: time moves on, devices catch up, interrupts are delivered.
   void poll();
@@ -277,6 +281,7 @@ class Machine {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  const Time* now_;  // the clock inside impl_
 };
 
 }  // namespace pc

@@ -102,6 +102,11 @@ struct Machine::Impl {
   std::chrono::steady_clock::time_point hostStart;
   bool advancing = false;  // devices are catching up (no nested poll)
   std::vector<Device*> devices;
+  // While advanceDevices walks `devices`: the list as it was when a device
+  // first changed it during the walk (devicesSnapshot set).
+  bool visitingDevices = false;
+  bool devicesSnapshot = false;
+  std::vector<Device*> devicesVisited;
   // Spin detection: the same port read twice in a row with the same value
   // and no other machine call in between.
   uint64_t activity = 0;
@@ -138,6 +143,9 @@ struct Machine::Impl {
   // Devices catch up to `now`, then pending interrupts are delivered.
   void catchUp(Machine& self);
   void advanceDevices();
+  // A device is about to be added or removed: during the walk of
+  // advanceDevices, keep the list being walked.
+  void keepVisitedDevices();
   void deliverInterrupts(Machine& self);
   Time earliestEvent() const;
   // Calls the routine a vector points at (nothing when it points nowhere).

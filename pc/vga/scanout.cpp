@@ -90,7 +90,8 @@ void Scanout::catchUp(Time t, Machine& machine) {
     if (line < kDisplayLines) {
       // A change inside a repeated frame: from here on it is drawn anew.
       if (repeating_ && changes_ != changesAtBegin_) repeating_ = false;
-      if (!repeating_) renderLine(line);
+      noteDac(line);
+      if (!repeating_) drawLine(line);
       advanceRow(line);
     } else if (line == kDisplayLines) {
       deliver(machine);
@@ -127,7 +128,8 @@ void Scanout::beginFrame() {
   if (dacs_.empty()) dacs_.resize(1);
   dacs_[0] = s_.dac;
   dacsUsed_ = 1;
-  dacSerialSeen_ = s_.dacSerial;
+  dacSerialPreviousBegin_ = dacSerialBegin_;
+  dacSerialBegin_ = dacSerialSeen_ = s_.dacSerial;
 }
 
 void Scanout::advanceRow(int line) {
@@ -164,13 +166,20 @@ Scanout::Addressing Scanout::addressing() const {
 }
 
 void Scanout::renderLine(int line) {
+  noteDac(line);
+  drawLine(line);
+}
+
+void Scanout::noteDac(int line) {
   if (s_.dacSerial != dacSerialSeen_) {
     dacSerialSeen_ = s_.dacSerial;
     if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
     dacs_[dacsUsed_++] = s_.dac;
   }
   lineDac_[line] = uint16_t(dacsUsed_ - 1);
+}
 
+void Scanout::drawLine(int line) {
   uint8_t* out = &pixels_[size_t(line) * width_];
   const bool blanked =
       !(s_.attrIndex & 0x20) || (s_.seq[1] & 0x20) || line > crtcVerticalDisplayEnd(s_);
@@ -271,7 +280,8 @@ void Scanout::deliver(Machine& machine) {
   info.height = kDisplayLines;
   info.pixels = pixels_.data();
   info.dac = dacs_[0].data();
-  info.repeat = repeating_;
+  info.samePixels = repeating_;
+  info.repeat = repeating_ && dacSerialSeen_ == dacSerialPreviousBegin_;
   if (dacsUsed_ > 1) {
     lineDacPointers_.resize(kDisplayLines);
     for (int l = 0; l < kDisplayLines; ++l) lineDacPointers_[l] = dacs_[lineDac_[l]].data();

@@ -41,8 +41,9 @@ class Scanout {
   const uint8_t* pixels() const { return pixels_.data(); }
   int width() const { return width_; }
 
-  // A register, the DAC or video memory is about to change (after the
-  // lines already passed were drawn).
+  // A register the picture depends on or video memory changed (after the
+  // lines already passed were drawn). DAC changes need no mark: the picture
+  // holds DAC indices, and every line notes the DAC it was shown with.
   void markChanged() { ++changes_; }
 
   // Draws scan line `line` of the current frame.
@@ -52,6 +53,9 @@ class Scanout {
 
  private:
   void beginFrame();
+  // Notes the DAC that line `line` is shown with.
+  void noteDac(int line);
+  void drawLine(int line);
   void advanceRow(int line);
   void deliver(Machine& machine);
   void renderText(uint8_t* out);
@@ -88,6 +92,10 @@ class Scanout {
   std::vector<std::array<uint8_t, 768>> dacs_;
   size_t dacsUsed_ = 0;
   uint64_t dacSerialSeen_ = 0;
+  // DAC version at the beginning of the previous frame: when the last line
+  // still saw it, that frame and this one were shown with the same DAC.
+  uint64_t dacSerialBegin_ = ~uint64_t(0);
+  uint64_t dacSerialPreviousBegin_ = ~uint64_t(0);
   uint16_t lineDac_[kDisplayLines] = {};
   std::vector<const uint8_t*> lineDacPointers_;
   // Unchanged frames: when nothing changed since the previous frame began,

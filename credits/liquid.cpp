@@ -47,7 +47,12 @@ uint8_t skyColour(const Liquid& liquid, int offset) {
 }
 
 void renderLiquid(pc::Machine& pc, Liquid& liquid) {
+  // Each column writes a run of rows from row 199 upwards (liquid, then the
+  // sky where it sank), every pixel once; nothing in between is a poll
+  // point, so the screen ends the same when the rows go out in runs.
   const int16_t* field = liquid.newest();
+  uint8_t* drawn = liquid.drawn.data();
+  std::array<int16_t, kFieldRows> firstRow;
   for (int j = 0; j < kFieldRows; ++j) {
     const int16_t* h = field + j * kFieldCells;
     int32_t pos = 63680 + 2 * j;
@@ -60,17 +65,32 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
       horizon = h[k] | 7;
       // Nothing is painted above the top row; the liquid just ends there.
       for (; d > 0 && pos >= 0; d -= 8, pos -= 320) {
-        pc.write8(kScreen + uint32_t(pos), uint8_t(colour));
-        pc.write8(kScreen + uint32_t(pos) + 1, uint8_t(colour));
+        drawn[pos] = uint8_t(colour);
+        drawn[pos + 1] = uint8_t(colour);
       }
     }
+    int32_t last = pos;  // the offset above the last row written
     int32_t old = liquid.tops[size_t(j)];
     liquid.tops[size_t(j)] = pos;
     // The sky comes back where the liquid sank.
     for (int32_t at = pos; at > old; at -= 320) {
-      uint8_t c = skyColour(liquid, at);
-      pc.write8(kScreen + uint32_t(at), c);
-      pc.write8(kScreen + uint32_t(at) + 1, skyColour(liquid, at + 1));
+      drawn[at] = skyColour(liquid, at);
+      drawn[at + 1] = skyColour(liquid, at + 1);
+      last = at - 320;
+    }
+    firstRow[size_t(j)] = int16_t(last < 0 ? 0 : last / 320 + 1);
+  }
+  for (int y = 0; y < 200; ++y) {
+    for (int j = 0; j < kFieldRows;) {
+      if (firstRow[size_t(j)] > y) {
+        ++j;
+        continue;
+      }
+      int end = j + 1;
+      while (end < kFieldRows && firstRow[size_t(end)] <= y) ++end;
+      const int32_t at = y * 320 + 2 * j;
+      pc.writeBytes(kScreen + uint32_t(at), drawn + at, uint32_t(2 * (end - j)));
+      j = end;
     }
   }
 }

@@ -25,6 +25,9 @@ struct Liquid {
   // liquid. Row -1 (offset < 0) when the liquid reaches the top row.
   std::array<int32_t, kFieldRows> tops{};
   std::vector<uint8_t> background = std::vector<uint8_t>(kSkyRows * 320, 0);
+  // What renderLiquid draws, screen-sized: it paints column by column here
+  // and then sends each row to the screen in runs.
+  std::vector<uint8_t> drawn = std::vector<uint8_t>(320 * 200, 0);
   uint32_t randomState = 0;
   int16_t circleCount = 0;
   int16_t counterCount = 0;

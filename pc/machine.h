@@ -216,6 +216,10 @@ class Machine {
   void write16(uint32_t linear, uint16_t value);
   uint32_t read32(uint32_t linear);
   void write32(uint32_t linear, uint32_t value);
+  // write8 for `bytes` bytes in one call: the same result and, like write8,
+  // not a poll point (every byte takes the time of the last poll point), so
+  // a program may draw in rows what it computed in another order.
+  void writeBytes(uint32_t linear, const void* source, uint32_t bytes);
   // Bulk transfers (poll points), byte for byte the same result as the
   // single-byte loops, also for video memory (latches, masks, chain-4).
   void readBlock(uint32_t linear, void* dest, uint32_t bytes);

@@ -56,6 +56,17 @@ namespace {
 bool inVideo(uint32_t a, uint32_t n) { return a >= kVideoStart && uint64_t(a) + n <= kVideoEnd; }
 }  // namespace
 
+void Machine::writeBytes(uint32_t a, const void* source, uint32_t n) {
+  Impl& m = *impl_;
+  const auto* s = static_cast<const uint8_t*>(source);
+  if (!inVideo(a, n)) {
+    for (uint32_t i = 0; i < n; ++i) write8(a + i, s[i]);
+    return;
+  }
+  m.activity += n;  // as many calls as the byte loop
+  m.vga->writeMemBlock(a - kVideoStart, s, n);
+}
+
 void Machine::readBlock(uint32_t a, void* dest, uint32_t n) {
   poll();
   auto* d = static_cast<uint8_t*>(dest);

@@ -26,6 +26,9 @@ class Scanout {
   // Time at which the beam enters the next unprocessed line; changes before
   // it cannot affect lines already drawn.
   Time nextLineTime() const { return nextLineTime_; }
+  // The same two values in place, for the VGA's inline write path.
+  const Time* nextLineTimeAddress() const { return &nextLineTime_; }
+  uint64_t* changeCounter() { return &changes_; }
   // Processes every line the beam has entered by time t (drawing lines
   // 0-399, latching at line 0, handing the frame over at line 400).
   void catchUp(Time t, Machine& machine);

@@ -47,9 +47,25 @@ struct Vga::Impl {
   vgahw::Scanout scan;
 };
 
-Vga::Vga(Machine& machine) : impl_(new Impl(machine)) {
+Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
   vgahw::applyMode(impl_->state, 0x03, defaultFont());
+  plain_.vram = impl_->state.vram.data();
+  plain_.nextLineTime = impl_->scan.nextLineTimeAddress();
+  plain_.changes = impl_->scan.changeCounter();
+  refreshPlainWrites();
 }
+
+void Vga::refreshPlainWrites() {
+  const vgahw::VgaState& s = impl_->state;
+  plain_.start = s.windowStart;
+  plain_.size = s.windowSize;
+  plain_.kind = !s.plainStore                                    ? PlainWrites::None
+                : s.writeAddressing == vgahw::Addressing::Chain4 ? PlainWrites::Chain4
+                : s.writeAddressing == vgahw::Addressing::Planar ? PlainWrites::Planar
+                                                                 : PlainWrites::None;
+}
+
+void Vga::catchUpScan() { impl_->catchUp(); }
 Vga::~Vga() = default;
 
 uint8_t Vga::readPort(uint16_t port) {
@@ -121,6 +137,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
       return;
     case 0x3CF:
       vgahw::writeGraphics(s, s.gcIndex, value);
+      refreshPlainWrites();
       return;
     default:
       break;
@@ -132,6 +149,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
     vgahw::writeAttributePort(s, value);
   } else if (port == 0x3C5) {
     vgahw::writeSequencer(s, s.seqIndex, value);
+    refreshPlainWrites();
   } else if (port == 0x3C6) {
     vgahw::writeDacPort(s, port, value);
   }
@@ -140,7 +158,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
 
 uint8_t Vga::readMem(uint32_t offset) { return vgahw::readByte(impl_->state, offset); }
 
-void Vga::writeMem(uint32_t offset, uint8_t value) {
+void Vga::writeMemSlow(uint32_t offset, uint8_t value) {
   impl_->catchUp();
   if (vgahw::writeByte(impl_->state, offset, value)) impl_->scan.markChanged();
 }
@@ -167,6 +185,7 @@ void Vga::copyMemBlock(uint32_t destOffset, uint32_t sourceOffset, uint32_t byte
 void Vga::setMode(uint8_t mode) {
   impl_->sync();
   vgahw::applyMode(impl_->state, mode, defaultFont());
+  refreshPlainWrites();
 }
 
 void Vga::loadFont(const uint8_t* glyphs, int height, int first, int count, int map) {

@@ -27,7 +27,20 @@ class Vga : public Device {
   // Video memory through the graphics controller's memory map, offset from
   // A0000h (0 ... 1FFFFh).
   uint8_t readMem(uint32_t offset);
-  void writeMem(uint32_t offset, uint8_t value);
+  // Inline for the common modes (see PlainWrites), the rest out of line.
+  void writeMem(uint32_t offset, uint8_t value) {
+    const PlainWrites& p = plain_;
+    const uint32_t a = offset - p.start;
+    if (p.kind == PlainWrites::None || a >= p.size) return writeMemSlow(offset, value);
+    uint32_t& cell = p.vram[p.kind == PlainWrites::Chain4 ? a & 0xFFFC : a & 0xFFFF];
+    const uint32_t planes = p.kind == PlainWrites::Chain4 ? 0xFFu << ((a & 3) * 8) : 0xFFFFFFFFu;
+    const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
+    if (next == cell) return;
+    // Lines the beam has passed are drawn with the old contents first.
+    if (machine_.now() >= *p.nextLineTime) catchUpScan();
+    ++*p.changes;
+    cell = next;
+  }
   // Bulk forms with the same result as the byte loops.
   void readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes);
   void writeMemBlock(uint32_t offset, const uint8_t* source, uint32_t bytes);
@@ -65,8 +78,27 @@ class Vga : public Device {
   void advanceTo(Time t) override;
 
  private:
+  // The write path of most drawing, kept current with the registers:
+  // chain-4 or unchained addressing with every plane enabled and nothing
+  // between the CPU byte and the planes (write mode 0, no rotation, logic
+  // or set/reset, bit mask FFh), so a byte write is a store into its cell.
+  struct PlainWrites {
+    enum Kind : uint8_t { None, Chain4, Planar };
+    Kind kind = None;
+    uint32_t start = 0, size = 0;  // the memory window, offsets from A0000h
+    uint32_t* vram = nullptr;
+    const Time* nextLineTime = nullptr;  // scan-out's
+    uint64_t* changes = nullptr;         // scan-out's change count
+  };
+  void writeMemSlow(uint32_t offset, uint8_t value);
+  void catchUpScan();
+  // After anything that may change the write path's registers.
+  void refreshPlainWrites();
+
   struct Impl;
+  Machine& machine_;
   std::unique_ptr<Impl> impl_;
+  PlainWrites plain_;
 };
 
 }  // namespace pc

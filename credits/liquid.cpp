@@ -46,13 +46,13 @@ uint8_t skyColour(const Liquid& liquid, int offset) {
   return y < kSkyRows ? liquid.background[size_t(offset)] : uint8_t(y + 1);
 }
 
-void renderLiquid(pc::Machine& pc, Liquid& liquid) {
-  // Each column writes a run of rows from row 199 upwards (liquid, then the
-  // sky where it sank), every pixel once; nothing in between is a poll
-  // point, so the screen ends the same when the rows go out in runs.
+namespace {
+
+// The liquid of every column into liquid.drawn; `firstRow` gets the highest
+// row each column wrote (200: none).
+void paintLiquid(Liquid& liquid, std::array<int16_t, kFieldRows>& firstRow) {
   const int16_t* field = liquid.newest();
   uint8_t* drawn = liquid.drawn.data();
-  std::array<int16_t, kFieldRows> firstRow;
   for (int j = 0; j < kFieldRows; ++j) {
     const int16_t* h = field + j * kFieldCells;
     int32_t pos = 63680 + 2 * j;
@@ -69,7 +69,9 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
         drawn[pos + 1] = uint8_t(colour);
       }
     }
-    int32_t last = pos;  // the offset above the last row written
+    // `pos` lies on the row above the last one painted.
+    liquid.paintedFirstRow[size_t(j)] = int16_t(pos < 0 ? 0 : pos / 320 + 1);
+    int32_t last = pos;
     int32_t old = liquid.tops[size_t(j)];
     liquid.tops[size_t(j)] = pos;
     // The sky comes back where the liquid sank.
@@ -80,6 +82,28 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
     }
     firstRow[size_t(j)] = int16_t(last < 0 ? 0 : last / 320 + 1);
   }
+}
+
+}  // namespace
+
+void renderLiquid(pc::Machine& pc, Liquid& liquid) {
+  // Each column writes a run of rows from row 199 upwards (liquid, then the
+  // sky where it sank), every pixel once; nothing in between is a poll
+  // point, so the screen ends the same when the rows go out in runs.
+  const int16_t* field = liquid.newest();
+  std::array<int16_t, kFieldRows> firstRow;
+  if (liquid.painted && liquid.tops == liquid.paintedTops &&
+      std::equal(field, field + kFieldSize, liquid.paintedField.begin())) {
+    // The same heights paint the same pixels and the tops stay: no sky to
+    // bring back, the painted rows go out again as they were.
+    firstRow = liquid.paintedFirstRow;
+  } else {
+    paintLiquid(liquid, firstRow);
+    std::copy(field, field + kFieldSize, liquid.paintedField.begin());
+    liquid.paintedTops = liquid.tops;
+    liquid.painted = true;
+  }
+  const uint8_t* drawn = liquid.drawn.data();
   for (int y = 0; y < 200; ++y) {
     for (int j = 0; j < kFieldRows;) {
       if (firstRow[size_t(j)] > y) {

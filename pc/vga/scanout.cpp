@@ -187,11 +187,23 @@ void Scanout::drawLine(int line) {
     std::memset(out, s_.overscan, width_);
   } else if (!(s_.attr[0x10] & 0x01)) {
     renderText(out);
-  } else if (s_.attr[0x10] & 0x40) {
-    render256(out);
   } else {
-    render16(out);
+    // A scan line that reads what the line above read (double scan, or
+    // a character row of several scan lines) with nothing changed since is
+    // that line again.
+    const LineSource source{frame_, line, rowStart_, changes_, addressing()};
+    if (line > 0 && lastSource_.frame == frame_ && lastSource_.line == line - 1 &&
+        source.sameInput(lastSource_)) {
+      std::memcpy(out, out - width_, size_t(width_));
+    } else if (s_.attr[0x10] & 0x40) {
+      render256(out);
+    } else {
+      render16(out);
+    }
+    lastSource_ = source;
+    return;
   }
+  lastSource_ = {};
 }
 
 void Scanout::render256(uint8_t* out) {

@@ -74,8 +74,22 @@ class Scanout {
       counter &= 0xFFFF;
       return (((counter << shift) | ((counter >> highShift) & lowMask)) & andMask) | orMask;
     }
+    bool operator==(const Addressing&) const = default;
   };
   Addressing addressing() const;
+  // What a graphics line was drawn from: the next line with the same row
+  // address, addressing and no change in between shows the same pixels.
+  struct LineSource {
+    int64_t frame = -1;
+    int line = -1;
+    uint32_t rowStart = 0;
+    uint64_t changes = 0;
+    Addressing addressing;
+    bool sameInput(const LineSource& o) const {
+      return rowStart == o.rowStart && changes == o.changes && addressing == o.addressing;
+    }
+  };
+  LineSource lastSource_;
 
   VgaState& s_;
   int64_t frame_ = 0;  // frame the beam is in

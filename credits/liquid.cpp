@@ -97,6 +97,10 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
     // The same heights paint the same pixels and the tops stay: no sky to
     // bring back, the painted rows go out again as they were.
     firstRow = liquid.paintedFirstRow;
+    // Nothing has touched video memory since those rows went out: they are
+    // still there, and sending them again would change nothing.
+    const uint64_t token = pc.vga().writeToken();
+    if (token != pc::Vga::kNoWriteToken && token == liquid.sentToken) return;
   } else {
     paintLiquid(liquid, firstRow);
     std::copy(field, field + kFieldSize, liquid.paintedField.begin());
@@ -104,7 +108,14 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
     liquid.painted = true;
   }
   const uint8_t* drawn = liquid.drawn.data();
-  for (int y = 0; y < 200; ++y) {
+  // From the lowest first row down every column is written: whole rows, in
+  // one transfer.
+  const int full = *std::max_element(firstRow.begin(), firstRow.end());
+  if (full < 200) {
+    pc.writeBytes(kScreen + uint32_t(full * 320), drawn + full * 320, uint32_t((200 - full) * 320));
+  }
+  const int top = *std::min_element(firstRow.begin(), firstRow.end());
+  for (int y = top; y < full; ++y) {
     for (int j = 0; j < kFieldRows;) {
       if (firstRow[size_t(j)] > y) {
         ++j;
@@ -117,6 +128,7 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
       j = end;
     }
   }
+  liquid.sentToken = pc.vga().writeToken();
 }
 
 void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/vga/vga.h"
 
 namespace credits {
 
@@ -35,6 +36,8 @@ struct Liquid {
   std::array<int32_t, kFieldRows> paintedTops{};
   std::array<int16_t, kFieldRows> paintedFirstRow{};
   bool painted = false;
+  // The VGA's write token right after `drawn` last went to the screen.
+  uint64_t sentToken = pc::Vga::kNoWriteToken;
   uint32_t randomState = 0;
   int16_t circleCount = 0;
   int16_t counterCount = 0;

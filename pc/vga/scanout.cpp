@@ -211,6 +211,19 @@ void Scanout::render256(uint8_t* out) {
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour256;
   const Addressing g = addressing();
+  if (s_.colour256Identity) {
+    // Bytes are DAC indices as they are: four pixels a word.
+    for (unsigned i = 0; i < chars; ++i) {
+      const uint32_t w = vram[g(rowStart_ + i)];
+      out[0] = uint8_t(w);
+      out[1] = uint8_t(w >> 8);
+      out[2] = uint8_t(w >> 16);
+      out[3] = uint8_t(w >> 24);
+      out += 4;
+    }
+    std::memset(out, s_.overscan, width_ - chars * 4);
+    return;
+  }
   for (unsigned i = 0; i < chars; ++i) {
     uint32_t w = vram[g(rowStart_ + i)];
     out[0] = colour[w & 0xFF];

@@ -45,6 +45,9 @@ struct Vga::Impl {
   Machine& machine;
   vgahw::VgaState state;
   vgahw::Scanout scan;
+  // Writes of the registers that steer CPU writes (and mode sets): where a
+  // byte lands may have changed.
+  uint64_t accessWrites = 0;
 };
 
 Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
@@ -59,13 +62,19 @@ void Vga::refreshPlainWrites() {
   const vgahw::VgaState& s = impl_->state;
   plain_.start = s.windowStart;
   plain_.size = s.windowSize;
-  plain_.kind = !s.plainStore                                    ? PlainWrites::None
+  plain_.mapMask = s.mapMask32;
+  plain_.kind = !s.simpleWrite                                   ? PlainWrites::None
                 : s.writeAddressing == vgahw::Addressing::Chain4 ? PlainWrites::Chain4
                 : s.writeAddressing == vgahw::Addressing::Planar ? PlainWrites::Planar
                                                                  : PlainWrites::None;
 }
 
 void Vga::catchUpScan() { impl_->catchUp(); }
+
+uint64_t Vga::writeToken() const {
+  if (!impl_->state.simpleWrite) return kNoWriteToken;
+  return (*plain_.changes + impl_->accessWrites) & ~kNoWriteToken >> 1;
+}
 Vga::~Vga() = default;
 
 uint8_t Vga::readPort(uint16_t port) {
@@ -137,6 +146,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
       return;
     case 0x3CF:
       vgahw::writeGraphics(s, s.gcIndex, value);
+      ++impl_->accessWrites;
       refreshPlainWrites();
       return;
     default:
@@ -149,6 +159,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
     vgahw::writeAttributePort(s, value);
   } else if (port == 0x3C5) {
     vgahw::writeSequencer(s, s.seqIndex, value);
+    ++impl_->accessWrites;
     refreshPlainWrites();
   } else if (port == 0x3C6) {
     vgahw::writeDacPort(s, port, value);
@@ -185,6 +196,7 @@ void Vga::copyMemBlock(uint32_t destOffset, uint32_t sourceOffset, uint32_t byte
 void Vga::setMode(uint8_t mode) {
   impl_->sync();
   vgahw::applyMode(impl_->state, mode, defaultFont());
+  ++impl_->accessWrites;
   refreshPlainWrites();
 }
 

@@ -32,8 +32,9 @@ class Vga : public Device {
     const PlainWrites& p = plain_;
     const uint32_t a = offset - p.start;
     if (p.kind == PlainWrites::None || a >= p.size) return writeMemSlow(offset, value);
-    uint32_t& cell = p.vram[p.kind == PlainWrites::Chain4 ? a & 0xFFFC : a & 0xFFFF];
-    const uint32_t planes = p.kind == PlainWrites::Chain4 ? 0xFFu << ((a & 3) * 8) : 0xFFFFFFFFu;
+    const bool chain4 = p.kind == PlainWrites::Chain4;
+    uint32_t& cell = p.vram[chain4 ? a & 0xFFFC : a & 0xFFFF];
+    const uint32_t planes = chain4 ? p.mapMask & (0xFFu << ((a & 3) * 8)) : p.mapMask;
     const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
     if (next == cell) return;
     // Lines the beam has passed are drawn with the old contents first.
@@ -64,6 +65,13 @@ class Vga : public Device {
   uint32_t latches() const;  // byte p = latch of plane p
   // Frames whose line 400 the beam has reached since power-on.
   uint64_t framesCompleted() const;
+  // Video memory and the CPU write path as they are now. While a later
+  // call returns the same value, writing the bytes written since again to
+  // the same addresses would change nothing. kNoWriteToken when the write
+  // path is more than a store (latches, logic, set/reset, rotation, bit
+  // mask): writing twice there may not be writing once.
+  static constexpr uint64_t kNoWriteToken = ~uint64_t(0);
+  uint64_t writeToken() const;
   // Register file views (index registers as the ports address them).
   uint8_t sequencerRegister(uint8_t index) const;
   uint8_t graphicsRegister(uint8_t index) const;
@@ -79,12 +87,13 @@ class Vga : public Device {
 
  private:
   // The write path of most drawing, kept current with the registers:
-  // chain-4 or unchained addressing with every plane enabled and nothing
-  // between the CPU byte and the planes (write mode 0, no rotation, logic
-  // or set/reset, bit mask FFh), so a byte write is a store into its cell.
+  // chain-4 or unchained addressing with nothing between the CPU byte and
+  // the planes (write mode 0, no rotation, logic or set/reset, bit mask
+  // FFh), so a byte write is a store into the enabled planes of its cell.
   struct PlainWrites {
     enum Kind : uint8_t { None, Chain4, Planar };
     Kind kind = None;
+    uint32_t mapMask = 0;          // byte p = FFh when plane p is enabled
     uint32_t start = 0, size = 0;  // the memory window, offsets from A0000h
     uint32_t* vram = nullptr;
     const Time* nextLineTime = nullptr;  // scan-out's

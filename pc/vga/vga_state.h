@@ -60,6 +60,7 @@ struct VgaState {
   // colour select, pixel mask), and the 8-bit mode's byte to a DAC index
   uint8_t colour16[16] = {};
   uint8_t colour256[256] = {};
+  bool colour256Identity = false;  // colour256[v] == v for every v (the usual)
   uint8_t overscan = 0;
 };
 

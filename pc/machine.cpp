@@ -47,7 +47,7 @@ Machine::Impl::Impl(const MachineConfig& c)
       hostStart(std::chrono::steady_clock::now()) {}
 
 Machine::Machine(const MachineConfig& config)
-    : impl_(std::make_unique<Impl>(config)), now_(&impl_->now) {
+    : impl_(std::make_unique<Impl>(config)), now_(&impl_->now), clockMode_(impl_->config.clock) {
   Impl& m = *impl_;
   m.sound = &m.discard;
   m.vga = std::make_unique<Vga>(*this);

@@ -179,7 +179,7 @@ class Machine {
   // Virtual time of the last poll point. Inline: every video memory write
   // reads it.
   Time now() const { return *now_; }
-  ClockMode clockMode() const;
+  ClockMode clockMode() const { return clockMode_; }
   // A poll point: time moves on, devices catch up, interrupts are delivered.
   void poll();
   // Wait for the next event of any device (or the host): the deterministic
@@ -286,6 +286,7 @@ class Machine {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   const Time* now_;  // the clock inside impl_
+  ClockMode clockMode_;
 };
 
 }  // namespace pc

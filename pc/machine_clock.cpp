@@ -113,7 +113,6 @@ Time Machine::Impl::earliestEvent() const {
 }
 
 uint64_t Machine::activity() const { return impl_->activity; }
-ClockMode Machine::clockMode() const { return impl_->config.clock; }
 
 void Machine::poll() {
   Impl& m = *impl_;

@@ -102,7 +102,13 @@ FarPtr Machine::registerEntry(Entry routine, std::string name) {
   throw std::length_error("pc: no free entry address left in segment F000h");
 }
 
-void Machine::unregisterEntry(FarPtr entry) { impl_->entries.erase(entry.linear()); }
+void Machine::unregisterEntry(FarPtr entry) {
+  Impl& m = *impl_;
+  auto it = m.entries.find(entry.linear());
+  if (it == m.entries.end()) return;
+  if (m.callDepth > 0) m.retiredEntries.push_back(std::move(it->second.routine));
+  m.entries.erase(it);
+}
 
 FarPtr Machine::getVector(uint8_t vector) const {
   const uint8_t* p = impl_->low.data() + vector * 4u;
@@ -121,9 +127,18 @@ void Machine::setVector(uint8_t vector, FarPtr entry) {
 void Machine::Impl::callEntry(FarPtr entry, Regs& regs) {
   auto it = entries.find(entry.linear());
   if (it == entries.end()) return;
-  // Keep the routine alive even if it unregisters itself while it runs.
-  std::shared_ptr<Entry> routine = it->second.routine;
-  (*routine)(regs);
+  // A routine that unregisters itself while it runs stays alive until the
+  // outermost call returns (unregisterEntry parks it), without a reference
+  // count taken on every call.
+  Entry& routine = *it->second.routine;
+  struct Depth {
+    Impl& m;
+    explicit Depth(Impl& impl) : m(impl) { ++m.callDepth; }
+    ~Depth() {
+      if (--m.callDepth == 0) m.retiredEntries.clear();
+    }
+  } depth(*this);
+  routine(regs);
 }
 
 void Machine::Impl::callVector(uint8_t vector, Regs& regs) {

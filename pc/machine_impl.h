@@ -93,6 +93,9 @@ struct Machine::Impl {
   // ---- CPU
   bool interruptFlag = true;
   std::unordered_map<uint32_t, EntryRecord> entries;  // by linear address
+  // Entries being called (nested), and the routines unregistered meanwhile.
+  int callDepth = 0;
+  std::vector<std::shared_ptr<Machine::Entry>> retiredEntries;
   uint16_t nextEntryOffset = 0x0100;
 
   // ---- time

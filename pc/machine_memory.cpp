@@ -38,12 +38,27 @@ void Machine::write8(uint32_t a, uint8_t v) {
   }
 }
 
-uint16_t Machine::read16(uint32_t a) { return uint16_t(read8(a) | (read8(a + 1) << 8)); }
+// Words in conventional memory (the player block, the BIOS data area) are
+// read in one go, counted as the byte reads they are.
+uint16_t Machine::read16(uint32_t a) {
+  Impl& m = *impl_;
+  if (a < kVideoStart - 1) {
+    m.activity += 2;
+    return uint16_t(m.low[a] | m.low[a + 1] << 8);
+  }
+  return uint16_t(read8(a) | (read8(a + 1) << 8));
+}
 void Machine::write16(uint32_t a, uint16_t v) {
   write8(a, uint8_t(v));
   write8(a + 1, uint8_t(v >> 8));
 }
 uint32_t Machine::read32(uint32_t a) {
+  Impl& m = *impl_;
+  if (a < kVideoStart - 3) {
+    m.activity += 4;
+    const uint8_t* p = m.low.data() + a;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
   return uint32_t(read16(a)) | (uint32_t(read16(a + 2)) << 16);
 }
 void Machine::write32(uint32_t a, uint32_t v) {

@@ -103,6 +103,27 @@ void Scanout::catchUp(Time t, Machine& machine) {
     nextLineDot_ += kDotsPerLine;
   }
   nextLineTime_ = timeOfDots(nextLineDot_);
+  beamLine_ = line_ == 0 ? kLinesPerFrame - 1 : line_ - 1;
+  lineStartTime_ = timeOfDots(nextLineDot_ - kDotsPerLine);
+  activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
+}
+
+uint8_t Scanout::status(Time t) const {
+  if (t < lineStartTime_ || t >= nextLineTime_) return inputStatus(t);
+  uint8_t v = beamLine_ >= kDisplayLines || t >= activeEndTime_ ? 0x01 : 0x00;
+  if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
+  return v;
+}
+
+Time Scanout::next(Time now) const {
+  if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
+  if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;
+  // The line before the retrace, its last line and the frame's last line
+  // end where the next event is.
+  if (beamLine_ == kRetraceFirstLine - 1 || beamLine_ == kRetraceLastLine ||
+      beamLine_ == kLinesPerFrame - 1)
+    return nextLineTime_;
+  return nextEvent(now);
 }
 
 void Scanout::renderWholeFrame() {

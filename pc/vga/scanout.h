@@ -39,6 +39,10 @@ class Scanout {
   static Time nextEvent(Time now);
   // Next time > now at which inputStatus bit 3 changes.
   static Time nextRetraceChange(Time now);
+  // inputStatus and nextEvent from the line the beam is in after the last
+  // catch-up (no division while the time stays in that line).
+  uint8_t status(Time t) const;
+  Time next(Time now) const;
 
   uint64_t framesDone() const { return framesDone_; }
   const uint8_t* pixels() const { return pixels_.data(); }
@@ -96,6 +100,11 @@ class Scanout {
   int line_ = 0;       // next line of it to process
   int64_t nextLineDot_ = 0;
   Time nextLineTime_ = 0;
+  // The line the beam is in after the last catch-up: from lineStartTime_
+  // to nextLineTime_, its display part ending at activeEndTime_.
+  int beamLine_ = 0;
+  Time lineStartTime_ = kNever;
+  Time activeEndTime_ = kNever;
   uint64_t framesDone_ = 0;
 
   // CRTC counters of the line being drawn

@@ -83,7 +83,7 @@ uint8_t Vga::readPort(uint16_t port) {
   if (impl_->crtcPort(port, 0x3D5)) return s.crtcIndex <= 0x18 ? s.crtc[s.crtcIndex] : 0xFF;
   if (impl_->crtcPort(port, 0x3DA)) {
     s.attrFlipFlop = false;
-    return vgahw::Scanout::inputStatus(impl_->machine.now());
+    return impl_->scan.status(impl_->machine.now());
   }
   switch (port) {
     case 0x3C0:
@@ -233,7 +233,7 @@ uint8_t Vga::graphicsRegister(uint8_t index) const { return impl_->state.gc[inde
 uint8_t Vga::crtcRegister(uint8_t index) const { return impl_->state.crtc[index & 31]; }
 uint8_t Vga::attributeRegister(uint8_t index) const { return impl_->state.attr[index & 31]; }
 
-Time Vga::nextEvent(Time now) const { return vgahw::Scanout::nextEvent(now); }
+Time Vga::nextEvent(Time now) const { return impl_->scan.next(now); }
 
 Time Vga::nextRetraceChange(Time now) const { return vgahw::Scanout::nextRetraceChange(now); }
 

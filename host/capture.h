@@ -6,12 +6,16 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/frame_copy.h"
 #include "host/host.h"
 #include "host/sound_converter.h"
 #include "host/wav_writer.h"
+#include "host/work_queue.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -25,31 +29,43 @@ struct FrameHashes {
   uint64_t dac = 0;
 };
 FrameHashes frameHashes(const pc::FrameInfo& info);
+uint64_t pixelsHash(const pc::FrameInfo& info);
+uint64_t dacHash(const pc::FrameInfo& info);
 // The frame log line of one frame (without newline).
 std::string frameLogLine(const pc::FrameInfo& info);
 std::string frameLogLine(const pc::FrameInfo& info, const FrameHashes& hashes);
 // "frame-000042.png"
 std::string framePngName(uint64_t frame);
 
+// The hashing and writing of the log run on a worker thread of its own (in
+// frame order), the PNG encoding on a pool of them; the machine's thread
+// only copies each new picture.
 class FrameCapture : public pc::FrameSink {
  public:
   ~FrameCapture() override;
   // Creates `dir` (and its parents) and frames.tsv in it.
   bool open(const std::string& dir, const PngSelection& png, std::string& error);
   void frame(const pc::FrameInfo& info) override;
-  // Flushes and closes; the first write error of the run, if any, is
-  // returned in `error`.
+  // Finishes the queued work, flushes and closes; the first write error of
+  // the run, if any, is returned in `error`.
   bool close(std::string& error);
 
  private:
   void fail(const std::string& message);
+  void logFrame(const CapturedFrame& frame);
+  void writePng(const CapturedFrame& frame);
   std::string dir_;
   PngSelection png_;
   std::FILE* log_ = nullptr;
+  std::mutex errorMutex_;
   std::string firstError_;
-  // The hashes of the last frame, for frames that repeat it.
+  FrameCopier copier_;
+  // Log worker only: the last picture and its hashes, for frames that
+  // repeat it or share its pixels.
+  std::shared_ptr<const FramePicture> lastPicture_;
   FrameHashes last_;
-  bool haveLast_ = false;
+  std::unique_ptr<WorkQueue> logQueue_;
+  std::unique_ptr<WorkQueue> pngQueue_;
 };
 
 // The machine's sound as one WAV file in the format of the first

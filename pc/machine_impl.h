@@ -29,6 +29,7 @@ constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRealModeEnd = 0x100000;
 constexpr uint16_t kEntrySegment = 0xF000;
+constexpr uint32_t kEntryBase = uint32_t(kEntrySegment) * 16u;
 
 // Counts the frames handed to the host and forwards them to its sink, so the
 // machine knows the frame number for the trace whoever the host sink is.
@@ -93,6 +94,8 @@ struct Machine::Impl {
   // ---- CPU
   bool interruptFlag = true;
   std::unordered_map<uint32_t, EntryRecord> entries;  // by linear address
+  // The same records by linear address - F0000h, for the calls.
+  std::vector<EntryRecord*> entryTable = std::vector<EntryRecord*>(0x10000, nullptr);
   // Entries being called (nested), and the routines unregistered meanwhile.
   int callDepth = 0;
   std::vector<std::shared_ptr<Machine::Entry>> retiredEntries;

@@ -89,7 +89,7 @@ void Scanout::catchUp(Time t, Machine& machine) {
     if (line == 0) beginFrame();
     if (line < kDisplayLines) {
       // A change inside a repeated frame: from here on it is drawn anew.
-      if (repeating_ && changes_ != changesAtBegin_) repeating_ = false;
+      if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
       noteDac(line);
       if (!repeating_) drawLine(line);
       advanceRow(line);
@@ -139,7 +139,7 @@ void Scanout::beginFrame() {
   // Text mode blinks (characters every 16 frames, the cursor every 8).
   const bool textMode = !(s_.attr[0x10] & 0x01);
   const bool samePhase = !textMode || ((frame_ - 1) >> 3) == (frame_ >> 3);
-  repeating_ = changes_ == changesAtBegin_ && samePhase;
+  repeating_ = changes() == changesAtBegin_ && samePhase;
   changesAtBegin_ = changes_;
   rowStart_ = crtcStartAddress(s_);
   rowScan_ = s_.crtc[8] & 0x1F;
@@ -212,7 +212,7 @@ void Scanout::drawLine(int line) {
     // A scan line that reads what the line above read (double scan, or
     // a character row of several scan lines) with nothing changed since is
     // that line again.
-    const LineSource source{frame_, line, rowStart_, changes_, addressing()};
+    const LineSource source{frame_, line, rowStart_, changes(), addressing()};
     if (line > 0 && lastSource_.frame == frame_ && lastSource_.line == line - 1 &&
         source.sameInput(lastSource_)) {
       std::memcpy(out, out - width_, size_t(width_));

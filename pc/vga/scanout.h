@@ -28,7 +28,7 @@ class Scanout {
   Time nextLineTime() const { return nextLineTime_; }
   // The same two values in place, for the VGA's inline write path.
   const Time* nextLineTimeAddress() const { return &nextLineTime_; }
-  uint64_t* changeCounter() { return &changes_; }
+  bool* changedFlag() { return &changed_; }
   // Processes every line the beam has entered by time t (drawing lines
   // 0-399, latching at line 0, handing the frame over at line 400).
   void catchUp(Time t, Machine& machine);
@@ -51,7 +51,16 @@ class Scanout {
   // A register the picture depends on or video memory changed (after the
   // lines already passed were drawn). DAC changes need no mark: the picture
   // holds DAC indices, and every line notes the DAC it was shown with.
-  void markChanged() { ++changes_; }
+  void markChanged() { changed_ = true; }
+  // Changes so far: writes between two looks count as one change (the
+  // writers only raise a flag, a plain store).
+  uint64_t changes() {
+    if (changed_) {
+      ++changes_;
+      changed_ = false;
+    }
+    return changes_;
+  }
 
   // Draws scan line `line` of the current frame.
   void renderLine(int line);
@@ -128,6 +137,7 @@ class Scanout {
   // its picture is still in pixels_ and its lines are not drawn again (a
   // long jump of virtual time passes thousands of such frames).
   uint64_t changes_ = 0;
+  bool changed_ = false;
   uint64_t changesAtBegin_ = ~uint64_t(0);
   bool repeating_ = false;  // this frame so far is the previous one again
 };

@@ -54,7 +54,7 @@ Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
   vgahw::applyMode(impl_->state, 0x03, defaultFont());
   plain_.vram = impl_->state.vram.data();
   plain_.nextLineTime = impl_->scan.nextLineTimeAddress();
-  plain_.changes = impl_->scan.changeCounter();
+  plain_.changed = impl_->scan.changedFlag();
   refreshPlainWrites();
 }
 
@@ -71,9 +71,9 @@ void Vga::refreshPlainWrites() {
 
 void Vga::catchUpScan() { impl_->catchUp(); }
 
-uint64_t Vga::writeToken() const {
+uint64_t Vga::writeToken() {
   if (!impl_->state.simpleWrite) return kNoWriteToken;
-  return (*plain_.changes + impl_->accessWrites) & ~kNoWriteToken >> 1;
+  return (impl_->scan.changes() + impl_->accessWrites) & ~kNoWriteToken >> 1;
 }
 Vga::~Vga() = default;
 

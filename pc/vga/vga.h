@@ -38,8 +38,9 @@ class Vga : public Device {
     const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
     if (next == cell) return;
     // Lines the beam has passed are drawn with the old contents first.
-    if (machine_.now() >= *p.nextLineTime) catchUpScan();
-    ++*p.changes;
+    if (machine_.now() >= *p.nextLineTime) [[unlikely]]
+      catchUpScan();
+    *p.changed = true;
     cell = next;
   }
   // Bulk forms with the same result as the byte loops.
@@ -71,7 +72,7 @@ class Vga : public Device {
   // path is more than a store (latches, logic, set/reset, rotation, bit
   // mask): writing twice there may not be writing once.
   static constexpr uint64_t kNoWriteToken = ~uint64_t(0);
-  uint64_t writeToken() const;
+  uint64_t writeToken();
   // Register file views (index registers as the ports address them).
   uint8_t sequencerRegister(uint8_t index) const;
   uint8_t graphicsRegister(uint8_t index) const;
@@ -97,7 +98,7 @@ class Vga : public Device {
     uint32_t start = 0, size = 0;  // the memory window, offsets from A0000h
     uint32_t* vram = nullptr;
     const Time* nextLineTime = nullptr;  // scan-out's
-    uint64_t* changes = nullptr;         // scan-out's change count
+    bool* changed = nullptr;             // scan-out's flag of a change
   };
   void writeMemSlow(uint32_t offset, uint8_t value);
   void catchUpScan();

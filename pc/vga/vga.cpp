@@ -73,7 +73,7 @@ void Vga::catchUpScan() { impl_->catchUp(); }
 
 uint64_t Vga::writeToken() {
   if (!impl_->state.simpleWrite) return kNoWriteToken;
-  return (impl_->scan.changes() + impl_->accessWrites) & ~kNoWriteToken >> 1;
+  return (impl_->scan.changes() + impl_->accessWrites) & (kNoWriteToken >> 1);
 }
 Vga::~Vga() = default;
 

@@ -12,14 +12,15 @@ WorkQueue::~WorkQueue() { finish(); }
 
 void WorkQueue::submit(std::function<void()> job) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return jobs_.size() < capacity_; });
+  roomFree_.wait(lock, [this] { return jobs_.size() < capacity_; });
   jobs_.push_back(std::move(job));
-  changed_.notify_all();
+  lock.unlock();
+  jobReady_.notify_one();
 }
 
 void WorkQueue::drain() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
+  idle_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
 }
 
 void WorkQueue::finish() {
@@ -27,8 +28,8 @@ void WorkQueue::finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (threads_.empty()) return;
     stopping_ = true;
-    changed_.notify_all();
   }
+  jobReady_.notify_all();
   for (std::thread& t : threads_) t.join();
   threads_.clear();
 }
@@ -36,17 +37,18 @@ void WorkQueue::finish() {
 void WorkQueue::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    jobReady_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
     if (jobs_.empty()) return;  // stopping, and nothing left
     std::function<void()> job = std::move(jobs_.front());
     jobs_.pop_front();
     ++running_;
-    changed_.notify_all();
     lock.unlock();
+    roomFree_.notify_one();
     job();
+    job = nullptr;  // what it held goes before the queue counts it done
     lock.lock();
     --running_;
-    changed_.notify_all();
+    if (jobs_.empty() && running_ == 0) idle_.notify_all();
   }
 }
 

@@ -31,7 +31,9 @@ class WorkQueue {
  private:
   void work();
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // One waiter woken at a time: a job for a worker, room for the producer;
+  // drain() waits for the last job to end.
+  std::condition_variable jobReady_, roomFree_, idle_;
   std::deque<std::function<void()>> jobs_;
   size_t capacity_;
   size_t running_ = 0;

@@ -237,8 +237,6 @@ Time Vga::nextEvent(Time now) const { return impl_->scan.next(now); }
 
 Time Vga::nextRetraceChange(Time now) const { return vgahw::Scanout::nextRetraceChange(now); }
 
-void Vga::advanceTo(Time t) {
-  if (t >= impl_->scan.nextLineTime()) impl_->scan.catchUp(t, impl_->machine);
-}
+void Vga::advanceScan(Time t) { impl_->scan.catchUp(t, impl_->machine); }
 
 }  // namespace pc

@@ -16,7 +16,7 @@
 
 namespace pc {
 
-class Vga : public Device {
+class Vga final : public Device {
  public:
   explicit Vga(Machine& machine);
   ~Vga() override;
@@ -84,7 +84,10 @@ class Vga : public Device {
   Time nextRetraceChange(Time now) const;
 
   Time nextEvent(Time now) const override;
-  void advanceTo(Time t) override;
+  // At every poll point: one comparison while the beam stays in its line.
+  void advanceTo(Time t) override {
+    if (t >= *plain_.nextLineTime) advanceScan(t);
+  }
 
  private:
   // The write path of most drawing, kept current with the registers:
@@ -102,6 +105,7 @@ class Vga : public Device {
   };
   void writeMemSlow(uint32_t offset, uint8_t value);
   void catchUpScan();
+  void advanceScan(Time t);
   // After anything that may change the write path's registers.
   void refreshPlainWrites();
 

@@ -46,8 +46,13 @@ uint8_t skyColour(const Liquid& liquid, int offset) {
   return y < kSkyRows ? liquid.background[size_t(offset)] : uint8_t(y + 1);
 }
 
-void renderLiquid(pc::Machine& pc, Liquid& liquid) {
+namespace {
+
+// The liquid of every column into liquid.drawn; `firstRow` gets the highest
+// row each column wrote (200: none).
+void paintLiquid(Liquid& liquid, std::array<int16_t, kFieldRows>& firstRow) {
   const int16_t* field = liquid.newest();
+  uint8_t* drawn = liquid.drawn.data();
   for (int j = 0; j < kFieldRows; ++j) {
     const int16_t* h = field + j * kFieldCells;
     int32_t pos = 63680 + 2 * j;
@@ -60,19 +65,70 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
       horizon = h[k] | 7;
       // Nothing is painted above the top row; the liquid just ends there.
       for (; d > 0 && pos >= 0; d -= 8, pos -= 320) {
-        pc.write8(kScreen + uint32_t(pos), uint8_t(colour));
-        pc.write8(kScreen + uint32_t(pos) + 1, uint8_t(colour));
+        drawn[pos] = uint8_t(colour);
+        drawn[pos + 1] = uint8_t(colour);
       }
     }
+    // `pos` lies on the row above the last one painted.
+    liquid.paintedFirstRow[size_t(j)] = int16_t(pos < 0 ? 0 : pos / 320 + 1);
+    int32_t last = pos;
     int32_t old = liquid.tops[size_t(j)];
     liquid.tops[size_t(j)] = pos;
     // The sky comes back where the liquid sank.
     for (int32_t at = pos; at > old; at -= 320) {
-      uint8_t c = skyColour(liquid, at);
-      pc.write8(kScreen + uint32_t(at), c);
-      pc.write8(kScreen + uint32_t(at) + 1, skyColour(liquid, at + 1));
+      drawn[at] = skyColour(liquid, at);
+      drawn[at + 1] = skyColour(liquid, at + 1);
+      last = at - 320;
+    }
+    firstRow[size_t(j)] = int16_t(last < 0 ? 0 : last / 320 + 1);
+  }
+}
+
+}  // namespace
+
+void renderLiquid(pc::Machine& pc, Liquid& liquid) {
+  // Each column writes a run of rows from row 199 upwards (liquid, then the
+  // sky where it sank), every pixel once; nothing in between is a poll
+  // point, so the screen ends the same when the rows go out in runs.
+  const int16_t* field = liquid.newest();
+  std::array<int16_t, kFieldRows> firstRow;
+  if (liquid.painted && liquid.tops == liquid.paintedTops &&
+      std::equal(field, field + kFieldSize, liquid.paintedField.begin())) {
+    // The same heights paint the same pixels and the tops stay: no sky to
+    // bring back, the painted rows go out again as they were.
+    firstRow = liquid.paintedFirstRow;
+    // Nothing has touched video memory since those rows went out: they are
+    // still there, and sending them again would change nothing.
+    const uint64_t token = pc.vga().writeToken();
+    if (token != pc::Vga::kNoWriteToken && token == liquid.sentToken) return;
+  } else {
+    paintLiquid(liquid, firstRow);
+    std::copy(field, field + kFieldSize, liquid.paintedField.begin());
+    liquid.paintedTops = liquid.tops;
+    liquid.painted = true;
+  }
+  const uint8_t* drawn = liquid.drawn.data();
+  // From the lowest first row down every column is written: whole rows, in
+  // one transfer.
+  const int full = *std::max_element(firstRow.begin(), firstRow.end());
+  if (full < 200) {
+    pc.writeBytes(kScreen + uint32_t(full * 320), drawn + full * 320, uint32_t((200 - full) * 320));
+  }
+  const int top = *std::min_element(firstRow.begin(), firstRow.end());
+  for (int y = top; y < full; ++y) {
+    for (int j = 0; j < kFieldRows;) {
+      if (firstRow[size_t(j)] > y) {
+        ++j;
+        continue;
+      }
+      int end = j + 1;
+      while (end < kFieldRows && firstRow[size_t(end)] <= y) ++end;
+      const int32_t at = y * 320 + 2 * j;
+      pc.writeBytes(kScreen + uint32_t(at), drawn + at, uint32_t(2 * (end - j)));
+      j = end;
     }
   }
+  liquid.sentToken = pc.vga().writeToken();
 }
 
 void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/vga/vga.h"
 
 namespace credits {
 
@@ -25,6 +26,18 @@ struct Liquid {
   // liquid. Row -1 (offset < 0) when the liquid reaches the top row.
   std::array<int32_t, kFieldRows> tops{};
   std::vector<uint8_t> background = std::vector<uint8_t>(kSkyRows * 320, 0);
+  // What renderLiquid draws, screen-sized: it paints column by column here
+  // and then sends each row to the screen in runs.
+  std::vector<uint8_t> drawn = std::vector<uint8_t>(320 * 200, 0);
+  // The heights and tops `drawn` was last painted from, and the first row
+  // the liquid covers in each column then: a pass that finds them unchanged
+  // (most passes take no step) sends the same rows without painting again.
+  std::vector<int16_t> paintedField = std::vector<int16_t>(kFieldSize, 0);
+  std::array<int32_t, kFieldRows> paintedTops{};
+  std::array<int16_t, kFieldRows> paintedFirstRow{};
+  bool painted = false;
+  // The VGA's write token right after `drawn` last went to the screen.
+  uint64_t sentToken = pc::Vga::kNoWriteToken;
   uint32_t randomState = 0;
   int16_t circleCount = 0;
   int16_t counterCount = 0;

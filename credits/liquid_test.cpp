@@ -168,3 +168,76 @@ TEST_F(LiquidTest, StampPressesEverySetBitAndIgnoresUnknownBitmaps) {
 
 }  // namespace
 }  // namespace credits
+
+namespace credits {
+namespace {
+
+// The drawing as the liquid renderer once wrote it: byte by byte, column by
+// column, straight to the screen.
+void renderLiquidByBytes(pc::Machine& pc, Liquid& liquid) {
+  const int16_t* field = liquid.newest();
+  for (int j = 0; j < kFieldRows; ++j) {
+    const int16_t* h = field + j * kFieldCells;
+    int32_t pos = 63680 + 2 * j;
+    int32_t horizon = 7;
+    int colour = 200;
+    for (int k = 0; k < kFieldCells; ++k, --colour) {
+      horizon -= 8;
+      int32_t d = h[k] - horizon;
+      if (d <= 0) continue;
+      horizon = h[k] | 7;
+      for (; d > 0 && pos >= 0; d -= 8, pos -= 320) {
+        pc.write8(0xA0000 + uint32_t(pos), uint8_t(colour));
+        pc.write8(0xA0000 + uint32_t(pos) + 1, uint8_t(colour));
+      }
+    }
+    int32_t old = liquid.tops[size_t(j)];
+    liquid.tops[size_t(j)] = pos;
+    for (int32_t at = pos; at > old; at -= 320) {
+      pc.write8(0xA0000 + uint32_t(at), skyColour(liquid, at));
+      pc.write8(0xA0000 + uint32_t(at) + 1, skyColour(liquid, at + 1));
+    }
+  }
+}
+
+// Rows in runs from the liquid's own copy, painted again only when the
+// heights moved, and sent again only when video memory changed: the screen
+// and the tops are the byte-by-byte renderer's after every pass, through
+// rising and sinking liquid, passes without a step, a liquid over the top
+// row and somebody else drawing on the screen in between.
+TEST(LiquidRows, EveryPassLeavesTheScreenTheByteRendererLeaves) {
+  runtime::testing::MachineFixture rows, bytes;
+  Liquid a, b;
+  for (auto [m, l] : {std::pair{rows.machine.get(), &a}, {bytes.machine.get(), &b}}) {
+    m->vga().setMode(0x13);
+    resetLiquid(*l);
+    fillBackground(*l);
+    m->writeBlock(0xA0000, l->background.data(), uint32_t(l->background.size()));
+  }
+  for (int pass = 0; pass < 400; ++pass) {
+    SCOPED_TRACE(pass);
+    // A step two passes in three; high drops early, deep dents later.
+    for (Liquid* l : {&a, &b}) {
+      if (pass % 3 == 2) continue;
+      liquidStep(*l, 3);
+      l->parity = 1 - l->parity;
+      if (pass < 150) randomDrop(*l, 64, 64);
+      if (pass == 60) fillBlock(*l, 40, 10, 20, 2000);  // over the top row
+      if (pass > 200) fillBlock(*l, 100, 5, 6, -400);
+    }
+    // Another writer: a sky pixel, and now and then one the liquid covers.
+    for (auto* m : {rows.machine.get(), bytes.machine.get()}) {
+      m->write8(0xA0000 + 5 * 320 + uint32_t(pass % 320), uint8_t(pass));
+      if (pass % 17 == 0) m->write8(0xA0000 + 190 * 320 + 33, 0);
+    }
+    renderLiquid(*rows.machine, a);
+    renderLiquidByBytes(*bytes.machine, b);
+    ASSERT_EQ(a.tops, b.tops);
+    for (uint32_t i = 0; i < 64000; ++i)
+      ASSERT_EQ(rows.machine->read8(0xA0000 + i), bytes.machine->read8(0xA0000 + i))
+          << "pixel " << i % 320 << "," << i / 320;
+  }
+}
+
+}  // namespace
+}  // namespace credits

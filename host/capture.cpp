@@ -7,21 +7,23 @@
 
 namespace host {
 
-FrameHashes frameHashes(const pc::FrameInfo& info) {
-  FrameHashes h;
-  if (info.pixels && info.width > 0 && info.height > 0) {
-    h.pixels = fnv1a64(info.pixels, size_t(info.width) * size_t(info.height));
-  } else {
-    h.pixels = kFnvOffset;
-  }
-  h.dac = info.dac ? fnv1a64(info.dac, 768) : kFnvOffset;
+uint64_t pixelsHash(const pc::FrameInfo& info) {
+  if (info.pixels && info.width > 0 && info.height > 0)
+    return fnv1a64(info.pixels, size_t(info.width) * size_t(info.height));
+  return kFnvOffset;
+}
+
+uint64_t dacHash(const pc::FrameInfo& info) {
   if (info.lineDac && info.height > 0) {
     // The DAC changed while the frame was shown: every line's DAC counts.
-    h.dac = kFnvOffset;
-    for (int y = 0; y < info.height; ++y) h.dac = fnv1a64(info.lineDac[y], 768, h.dac);
+    uint64_t h = kFnvOffset;
+    for (int y = 0; y < info.height; ++y) h = fnv1a64(info.lineDac[y], 768, h);
+    return h;
   }
-  return h;
+  return info.dac ? fnv1a64(info.dac, 768) : kFnvOffset;
 }
+
+FrameHashes frameHashes(const pc::FrameInfo& info) { return {pixelsHash(info), dacHash(info)}; }
 
 std::string frameLogLine(const pc::FrameInfo& info) {
   return frameLogLine(info, frameHashes(info));
@@ -59,38 +61,73 @@ bool FrameCapture::open(const std::string& dir, const PngSelection& png, std::st
     error = path + ": cannot create: " + why;
     return false;
   }
+  // A few dozen frames in flight keep every worker busy in a few MB.
+  logQueue_ = std::make_unique<WorkQueue>(1, 64);
+  if (png_.kind != PngSelection::Kind::None) {
+    const int threads = sideBySideThreads();
+    pngQueue_ = std::make_unique<WorkQueue>(threads, size_t(threads) * 2);
+  }
   return true;
 }
 
 void FrameCapture::fail(const std::string& message) {
+  std::lock_guard<std::mutex> lock(errorMutex_);
   if (firstError_.empty()) firstError_ = message;
+  failed_.store(true, std::memory_order_release);
+}
+
+std::string FrameCapture::firstError() const {
+  if (!failed_.load(std::memory_order_acquire)) return {};
+  std::lock_guard<std::mutex> lock(errorMutex_);
+  return firstError_;
 }
 
 void FrameCapture::frame(const pc::FrameInfo& info) {
   // After a failure the record is over: nothing more is written.
-  if (!firstError_.empty()) return;
-  if (log_.isOpen()) {
-    // A repeated frame hashes as the last one did, without reading it again.
-    if (!info.repeat || !haveLast_) last_ = frameHashes(info);
-    haveLast_ = true;
-    // One whole line at a time, so a run that is cut short leaves a
-    // readable log.
-    std::string error;
-    if (!log_.append(frameLogLine(info, last_) + "\n", error)) fail(error);
-  }
-  if (png_.wants(info.number) && info.pixels && info.dac) {
-    std::string path = (std::filesystem::path(dir_) / framePngName(info.number)).string();
-    std::string error;
-    if (!writeIndexedPng(path, {info.width, info.height, info.pixels, info.dac, info.lineDac},
-                         error)) {
-      fail(error);
+  if (failed_.load(std::memory_order_acquire)) return;
+  const bool png = pngQueue_ && png_.wants(info.number) && info.pixels && info.dac;
+  if (!log_.isOpen() && !png) return;
+  auto f = std::make_shared<const CapturedFrame>(copier_.copy(info));
+  if (log_.isOpen()) logQueue_->submit([this, f] { logFrame(*f); });
+  if (png) pngQueue_->submit([this, f] { writePng(*f); });
+}
+
+void FrameCapture::logFrame(const CapturedFrame& frame) {
+  if (failed_.load(std::memory_order_acquire)) return;
+  const pc::FrameInfo info = frame.info();
+  // A repeated picture hashes as it did; one that shares the pixels of the
+  // last one only hashes its DAC again.
+  if (frame.picture != lastPicture_) {
+    if (lastPicture_ && frame.picture && frame.picture->pixels &&
+        frame.picture->pixels == lastPicture_->pixels) {
+      last_.dac = dacHash(info);
+    } else {
+      last_ = frameHashes(info);
     }
+    lastPicture_ = frame.picture;
+  }
+  // One whole line at a time, so a run that is cut short leaves a readable
+  // log.
+  std::string error;
+  if (!log_.append(frameLogLine(info, last_) + "\n", error)) fail(error);
+}
+
+void FrameCapture::writePng(const CapturedFrame& frame) {
+  const pc::FrameInfo info = frame.info();
+  std::string path = (std::filesystem::path(dir_) / framePngName(info.number)).string();
+  std::string error;
+  if (!writeIndexedPng(path, {info.width, info.height, info.pixels, info.dac, info.lineDac},
+                       error)) {
+    fail(error);
   }
 }
 
 bool FrameCapture::close(std::string& error) {
+  if (pngQueue_) pngQueue_->finish();
+  if (logQueue_) logQueue_->finish();
   std::string closeError;
-  if (!log_.close(closeError)) fail(closeError);
+  if (log_.isOpen() && !log_.close(closeError)) fail(closeError);
+  std::lock_guard<std::mutex> lock(errorMutex_);
   if (!firstError_.empty()) {
     error = firstError_;
     return false;

@@ -5,14 +5,19 @@
 // every scan line in turn (height x 768 bytes) instead of the one DAC.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "host/frame_copy.h"
 #include "host/host.h"
 #include "host/line_file.h"
 #include "host/sound_converter.h"
 #include "host/wav_writer.h"
+#include "host/work_queue.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -26,34 +31,48 @@ struct FrameHashes {
   uint64_t dac = 0;
 };
 FrameHashes frameHashes(const pc::FrameInfo& info);
+uint64_t pixelsHash(const pc::FrameInfo& info);
+uint64_t dacHash(const pc::FrameInfo& info);
 // The frame log line of one frame (without newline).
 std::string frameLogLine(const pc::FrameInfo& info);
 std::string frameLogLine(const pc::FrameInfo& info, const FrameHashes& hashes);
 // "frame-000042.png"
 std::string framePngName(uint64_t frame);
 
+// The hashing and writing of the log run on a worker thread of its own (in
+// frame order), the PNG encoding on a pool of them; the machine's thread
+// only copies each new picture.
 class FrameCapture : public pc::FrameSink {
  public:
   ~FrameCapture() override;
   // Creates `dir` (and its parents) and frames.tsv in it.
   bool open(const std::string& dir, const PngSelection& png, std::string& error);
   void frame(const pc::FrameInfo& info) override;
-  // Flushes and closes; the first write error of the run, if any, is
-  // returned in `error`.
+  // Finishes the queued work, flushes and closes; the first write error of
+  // the run, if any, is returned in `error`.
   bool close(std::string& error);
   // The first failure of the run ("" while there is none); after it nothing
   // more is written.
-  const std::string& firstError() const { return firstError_; }
+  // Safe to ask from the machine's thread while the workers run.
+  std::string firstError() const;
 
  private:
   void fail(const std::string& message);
+  void logFrame(const CapturedFrame& frame);
+  void writePng(const CapturedFrame& frame);
   std::string dir_;
   PngSelection png_;
-  LineFile log_;
+  LineFile log_;  // written by the log worker only
+  mutable std::mutex errorMutex_;
+  std::atomic<bool> failed_{false};
   std::string firstError_;
-  // The hashes of the last frame, for frames that repeat it.
+  FrameCopier copier_;
+  // Log worker only: the last picture and its hashes, for frames that
+  // repeat it or share its pixels.
+  std::shared_ptr<const FramePicture> lastPicture_;
   FrameHashes last_;
-  bool haveLast_ = false;
+  std::unique_ptr<WorkQueue> logQueue_;
+  std::unique_ptr<WorkQueue> pngQueue_;
 };
 
 // The machine's sound as one WAV file in the format of the first

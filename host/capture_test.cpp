@@ -377,3 +377,51 @@ TEST_F(FrameCaptureTest, SameInputGivesSameBytes) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// The log and the pictures are made on worker threads from copies: the
+// machine reuses its buffers as soon as frame() returns. Frames flagged as
+// the machine flags them (a new picture, a repeat, the DAC alone changed, a
+// mid-frame DAC change) log what their own bytes hash to and give the PNG
+// their own bytes give.
+TEST_F(FrameCaptureTest, WorkersSeeEachFrameAsItWasHandedOver) {
+  PngSelection png;
+  std::string error;
+  ASSERT_TRUE(PngSelection::parse("all", png, error));
+  FrameCapture capture;
+  ASSERT_TRUE(capture.open(dir.string(), png, error)) << error;
+  TestFrame f(1, 320, "lumenf.004");
+  std::vector<uint8_t> otherDac(768, 9);
+  std::vector<const uint8_t*> lines(400, f.dac.data());
+  for (int y = 200; y < 400; ++y) lines[size_t(y)] = otherDac.data();
+  enum Kind { New, Repeat, DacOnly, MidFrameDac };
+  const Kind kinds[] = {New, Repeat, DacOnly, Repeat, MidFrameDac, New, New, DacOnly};
+  std::string want = std::string(kFrameLogHeader) + "\n";
+  std::vector<std::vector<uint8_t>> wantPng;
+  for (size_t n = 0; n < std::size(kinds); ++n) {
+    f.info.number = n;
+    f.info.repeat = kinds[n] == Repeat;
+    f.info.samePixels = kinds[n] == Repeat || kinds[n] == DacOnly || kinds[n] == MidFrameDac;
+    f.info.lineDac = kinds[n] == MidFrameDac ? lines.data() : nullptr;
+    // The machine draws the next picture into the same buffers.
+    if (kinds[n] == New) f.pixels[n * 1000] ^= 0x55;
+    if (kinds[n] == DacOnly) f.dac[n] ^= 0x21;
+    want += frameLogLine(f.info) + "\n";
+    wantPng.emplace_back();
+    ASSERT_TRUE(encodeIndexedPng({320, 400, f.info.pixels, f.info.dac, f.info.lineDac},
+                                 wantPng.back(), error));
+    capture.frame(f.info);
+  }
+  ASSERT_TRUE(capture.close(error)) << error;
+  EXPECT_EQ(readFile(dir / "frames.tsv"), want);
+  for (size_t n = 0; n < wantPng.size(); ++n) {
+    SCOPED_TRACE(n);
+    std::string got = readFile(dir / framePngName(n));
+    EXPECT_TRUE(got == std::string(wantPng[n].begin(), wantPng[n].end()));
+  }
+}
+
+}  // namespace
+}  // namespace host

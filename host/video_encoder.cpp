@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "host/rgb_frame.h"
+#include "host/yuv_frame.h"
 
 namespace host {
 namespace {
@@ -31,9 +32,28 @@ bool VideoEncoder::supportedContainer(const std::string& file) {
   return false;
 }
 
+bool VideoEncoder::presetFromEnvironment(std::string& preset, std::string& error) {
+  preset = kDefaultPreset;
+  const char* value = std::getenv("LUMENF_VIDEO_PRESET");
+  if (!value || !*value) return true;
+  // Only x264's own names reach ffmpeg's argument vector.
+  static const char* const kPresets[] = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
+                                         "medium",    "slow",      "slower",   "veryslow"};
+  for (const char* p : kPresets) {
+    if (std::strcmp(value, p) == 0) {
+      preset = p;
+      return true;
+    }
+  }
+  error = std::string("LUMENF_VIDEO_PRESET: not an x264 preset: \"") + value +
+          "\" (ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow)";
+  return false;
+}
+
 std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                                      const std::string& file,
-                                                     const std::string& partFile) {
+                                                     const std::string& partFile,
+                                                     const std::string& preset) {
   std::vector<std::string> args = {ffmpeg,
                                    "-hide_banner",
                                    "-loglevel",
@@ -42,7 +62,7 @@ std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                    "-f",
                                    "rawvideo",
                                    "-pixel_format",
-                                   "rgb24",
+                                   "yuv420p",
                                    "-video_size",
                                    std::to_string(kVideoWidth) + "x" + std::to_string(kVideoHeight),
                                    "-framerate",
@@ -53,7 +73,8 @@ std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
     args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
                              "-b:v", "0", "-crf", "30"});
   } else {
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"});
+    // Every core for the encoder: the whole run waits on it.
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", preset, "-crf", "18", "-threads", "0"});
   }
   args.insert(args.end(), {"-pix_fmt", "yuv420p", "-f", "matroska", "file:" + partFile});
   return args;
@@ -86,6 +107,7 @@ std::vector<std::string> VideoEncoder::muxArgs(const std::string& ffmpeg, const 
 }
 
 VideoEncoder::~VideoEncoder() {
+  stopWorker();
   if (started_) {
     std::string ignored;
     waitChild(encoder_, ignored);
@@ -105,6 +127,7 @@ bool VideoEncoder::start(const std::string& file, std::string& error) {
     error = "--video " + file + ": the file name must end in " + kContainers;
     return false;
   }
+  if (!presetFromEnvironment(preset_, error)) return false;
   file_ = file;
   partFile_ = file + ".part.mkv";
   // ffmpeg would only find out at the first frame: try the folder now.
@@ -124,13 +147,20 @@ bool VideoEncoder::start(const std::string& file, std::string& error) {
   // A dead encoder must not kill the run through SIGPIPE; write() reports it.
   std::signal(SIGPIPE, SIG_IGN);
   std::string why;
-  if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_), true, encoder_, why)) {
+  if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_, preset_), true, encoder_, why)) {
     std::filesystem::remove(partFile_, ec);
     error = file + ": " + why;
     return false;
   }
   started_ = true;
+  // Enough frames in flight to ride out the encoder's own buffering.
+  worker_ = std::make_unique<WorkQueue>(1, 16);
   return true;
+}
+
+void VideoEncoder::stopWorker() {
+  if (worker_) worker_->finish();
+  worker_.reset();
 }
 
 bool VideoEncoder::writeAll(const uint8_t* data, size_t size) {
@@ -147,25 +177,34 @@ bool VideoEncoder::writeAll(const uint8_t* data, size_t size) {
 }
 
 void VideoEncoder::frame(const pc::FrameInfo& info) {
-  if (!started_ || failed_) return;
+  if (!started_ || failed_ || !worker_) return;
   if (frames_ == 0) {
     // The frame began 400 lines before it was handed over.
     firstFrameStart_ =
         pc::timeOfDots(std::max<int64_t>(0, pc::dotsAt(info.time) - 400 * pc::kDotsPerLine));
   }
-  // A repeated frame is the last one's picture again: send the same bytes.
-  if (!info.repeat || rgb_.empty()) scaleToRgb24(info, kVideoWidth, kVideoHeight, rgb_);
-  if (!writeAll(rgb_.data(), rgb_.size())) {
-    failed_ = true;
-    error_ = file_ + ": the encoder stopped taking frames: " + std::strerror(errno);
-    return;
-  }
+  auto f = std::make_shared<const CapturedFrame>(copier_.copy(info));
+  worker_->submit([this, f] { pipeFrame(*f); });
   ++frames_;
+}
+
+void VideoEncoder::pipeFrame(const CapturedFrame& frame) {
+  if (failed_) return;
+  // A repeated frame is the last one's picture again: send the same bytes.
+  if (frame.picture != yuvPicture_ || yuv_.empty()) {
+    scaleToYuv420(frame.info(), kVideoWidth, kVideoHeight, yuv_);
+    yuvPicture_ = frame.picture;
+  }
+  if (!writeAll(yuv_.data(), yuv_.size())) {
+    error_ = file_ + ": the encoder stopped taking frames: " + std::strerror(errno);
+    failed_ = true;
+  }
 }
 
 bool VideoEncoder::finish(const std::string& audioWav, bool haveAudio, pc::Time audioStart,
                           std::string& error) {
   if (!started_) return true;
+  stopWorker();
   started_ = false;
   std::string why;
   bool ok = waitChild(encoder_, why);

@@ -1,15 +1,20 @@
 // --video FILE: every frame scaled to 640x480 (4:3, nearest) and piped as raw
-// RGB to ffmpeg at the display's 70.086 Hz (25175000/359200 frames a second);
+// YUV 4:2:0 to ffmpeg at the display's 70.086 Hz (25175000/359200 frames a
+// second);
 // at the end a second ffmpeg pass muxes the finished WAV in, starting at the
 // virtual time the first sound came. Both passes get fixed argument vectors
 // and the file names as "file:" URLs, so no name is read as an option or a
 // protocol.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/child_process.h"
+#include "host/frame_copy.h"
+#include "host/work_queue.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -17,6 +22,9 @@ namespace host {
 constexpr int kVideoWidth = 640;
 constexpr int kVideoHeight = 480;
 
+// Scaling and piping run on a worker thread (in frame order, behind a
+// bounded queue), so the machine waits for the encoder only when it is
+// that far ahead.
 class VideoEncoder : public pc::FrameSink {
  public:
   ~VideoEncoder() override;
@@ -28,32 +36,48 @@ class VideoEncoder : public pc::FrameSink {
   bool finish(const std::string& audioWav, bool haveAudio, pc::Time audioStart, std::string& error);
   bool running() const { return started_; }
   // The first failure while the frames went to the encoder ("" while none).
-  const std::string& firstError() const { return error_; }
+  // The worker sets error_ before failed_, and never again after it.
+  std::string firstError() const { return failed_ ? error_ : std::string(); }
 
   // The containers that take the H.264 + AAC (or, for .webm, VP9 + Opus)
   // the two passes make, by file name extension.
   static bool supportedContainer(const std::string& file);
   static constexpr const char* kContainers = ".mp4, .m4v, .mov, .mkv or .webm";
 
-  // The argument vectors, exposed for tests.
+  // The argument vectors, exposed for tests. `preset`: the x264 preset
+  // (H.264 only).
   static std::vector<std::string> firstPassArgs(const std::string& ffmpeg, const std::string& file,
-                                                const std::string& partFile);
+                                                const std::string& partFile,
+                                                const std::string& preset = kDefaultPreset);
+  static constexpr const char* kDefaultPreset = "veryfast";
+  // The x264 preset from LUMENF_VIDEO_PRESET when it names one (a faster
+  // one for long recordings); anything else is refused with a message.
+  static bool presetFromEnvironment(std::string& preset, std::string& error);
   static std::vector<std::string> muxArgs(const std::string& ffmpeg, const std::string& file,
                                           const std::string& partFile, const std::string& audioWav,
                                           double audioOffsetSeconds);
 
  private:
   bool writeAll(const uint8_t* data, size_t size);
+  // Worker: the frame scaled and written to the encoder.
+  void pipeFrame(const CapturedFrame& frame);
+  // Ends the worker after the frames it has.
+  void stopWorker();
   std::string ffmpeg_;
+  std::string preset_ = kDefaultPreset;
   std::string file_;
   std::string partFile_;
   ChildProcess encoder_;
   bool started_ = false;
-  bool failed_ = false;
+  std::atomic<bool> failed_{false};
   uint64_t frames_ = 0;
   pc::Time firstFrameStart_ = 0;
-  std::vector<uint8_t> rgb_;
-  std::string error_;
+  FrameCopier copier_;
+  std::unique_ptr<WorkQueue> worker_;
+  // Worker only: the picture yuv_ holds.
+  std::shared_ptr<const FramePicture> yuvPicture_;
+  std::vector<uint8_t> yuv_;
+  std::string error_;  // set by the worker before failed_
 };
 
 }  // namespace host

@@ -45,7 +45,8 @@ Machine::Impl::Impl(const MachineConfig& c)
       portMap(0x10000, 0),
       portRanges(1) {}
 
-Machine::Machine(const MachineConfig& config) : impl_(std::make_unique<Impl>(config)) {
+Machine::Machine(const MachineConfig& config)
+    : impl_(std::make_unique<Impl>(config)), now_(&impl_->now) {
   Impl& m = *impl_;
   m.sound = &m.discard;
   m.vga = std::make_unique<Vga>(*this);

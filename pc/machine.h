@@ -73,6 +73,8 @@ struct FrameInfo {
   // over: `pixels` and the DAC are that frame's again (sinks may reuse what
   // they made of it, but still see every frame).
   bool repeat = false;
+  // `pixels` are the previous frame's (the DAC may differ: a fade).
+  bool samePixels = false;
 };
 
 class FrameSink {
@@ -187,7 +189,9 @@ class Machine {
   Pmode& pmode();
 
   // ---- time
-  Time now() const;  // virtual time of the last poll point
+  // Virtual time of the last poll point. Inline: every video memory write
+  // reads it.
+  Time now() const { return *now_; }
   // A poll point: time moves on, devices catch up, interrupts are delivered.
   void poll();
   // Wait for the next event of any device: the clock jumps there (a paced
@@ -229,6 +233,10 @@ class Machine {
   void write16(uint32_t linear, uint16_t value);
   uint32_t read32(uint32_t linear);
   void write32(uint32_t linear, uint32_t value);
+  // write8 for `bytes` bytes in one call: the same result and, like write8,
+  // not a poll point (every byte takes the time of the last poll point), so
+  // a program may draw in rows what it computed in another order.
+  void writeBytes(uint32_t linear, const void* source, uint32_t bytes);
   // Bulk transfers (poll points), byte for byte the same result as the
   // single-byte loops, also for video memory (latches, masks, chain-4).
   void readBlock(uint32_t linear, void* dest, uint32_t bytes);
@@ -294,6 +302,7 @@ class Machine {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  const Time* now_;  // the clock inside impl_
 };
 
 }  // namespace pc

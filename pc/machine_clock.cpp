@@ -45,12 +45,26 @@ void Machine::Impl::advanceDevices() {
   pit->advanceTo(now);
   keyboard->advanceTo(now);
   if (input) input->advanceTo(now);
-  if (!devices.empty()) {
-    // A device may add or remove devices while it runs.
-    std::vector<Device*> list = devices;
-    for (Device* d : list)
-      if (std::find(devices.begin(), devices.end(), d) != devices.end()) d->advanceTo(now);
+  if (devices.empty()) return;
+  // Visited in place. A device may add or remove devices while it runs:
+  // the first such change keeps the list as it was (devicesVisited), the
+  // rest of this round follows that list and skips the removed ones, and
+  // devices added now wait for the next poll point.
+  FlagScope visiting(visitingDevices);
+  devicesSnapshot = false;
+  for (size_t i = 0;; ++i) {
+    const std::vector<Device*>& list = devicesSnapshot ? devicesVisited : devices;
+    if (i >= list.size()) break;
+    Device* d = list[i];
+    if (devicesSnapshot && std::find(devices.begin(), devices.end(), d) == devices.end()) continue;
+    d->advanceTo(now);
   }
+}
+
+void Machine::Impl::keepVisitedDevices() {
+  if (!visitingDevices || devicesSnapshot) return;
+  devicesVisited = devices;
+  devicesSnapshot = true;
 }
 
 void Machine::Impl::deliverInterrupts(Machine&) {
@@ -100,7 +114,6 @@ Time Machine::Impl::earliestEvent() const {
   return t;
 }
 
-Time Machine::now() const { return impl_->now; }
 uint64_t Machine::activity() const { return impl_->activity; }
 void Machine::setPacer(Pacer* pacer) {
   impl_->pacer = pacer;
@@ -157,12 +170,17 @@ void Machine::wait(Time dt) {
 
 void Machine::addDevice(Device* device) {
   auto& d = impl_->devices;
-  if (device && std::find(d.begin(), d.end(), device) == d.end()) d.push_back(device);
+  if (!device || std::find(d.begin(), d.end(), device) != d.end()) return;
+  impl_->keepVisitedDevices();
+  d.push_back(device);
 }
 
 void Machine::removeDevice(Device* device) {
   auto& d = impl_->devices;
-  d.erase(std::remove(d.begin(), d.end(), device), d.end());
+  auto at = std::find(d.begin(), d.end(), device);
+  if (at == d.end()) return;
+  impl_->keepVisitedDevices();
+  d.erase(at);
 }
 
 }  // namespace pc

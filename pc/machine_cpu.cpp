@@ -95,14 +95,22 @@ FarPtr Machine::registerEntry(Entry routine, std::string name) {
     if (off < 0x0100) continue;  // keep F000:0000 free: never a null-looking entry
     uint32_t linear = uint32_t(kEntrySegment) * 16u + off;
     if (m.entries.count(linear)) continue;
-    m.entries.emplace(linear,
-                      EntryRecord{std::make_shared<Entry>(std::move(routine)), std::move(name)});
+    auto placed = m.entries.emplace(
+        linear, EntryRecord{std::make_shared<Entry>(std::move(routine)), std::move(name)});
+    m.entryTable[linear - kEntryBase] = &placed.first->second;
     return FarPtr{kEntrySegment, off};
   }
   throw std::length_error("pc: no free entry address left in segment F000h");
 }
 
-void Machine::unregisterEntry(FarPtr entry) { impl_->entries.erase(entry.linear()); }
+void Machine::unregisterEntry(FarPtr entry) {
+  Impl& m = *impl_;
+  auto it = m.entries.find(entry.linear());
+  if (it == m.entries.end()) return;
+  if (m.callDepth > 0) m.retiredEntries.push_back(std::move(it->second.routine));
+  m.entryTable[it->first - kEntryBase] = nullptr;
+  m.entries.erase(it);
+}
 
 FarPtr Machine::getVector(uint8_t vector) const {
   const uint8_t* p = impl_->low.data() + vector * 4u;
@@ -119,11 +127,22 @@ void Machine::setVector(uint8_t vector, FarPtr entry) {
 }
 
 void Machine::Impl::callEntry(FarPtr entry, Regs& regs) {
-  auto it = entries.find(entry.linear());
-  if (it == entries.end()) return;
-  // Keep the routine alive even if it unregisters itself while it runs.
-  std::shared_ptr<Entry> routine = it->second.routine;
-  (*routine)(regs);
+  const uint32_t linear = entry.linear();
+  const EntryRecord* record =
+      linear - kEntryBase < entryTable.size() ? entryTable[linear - kEntryBase] : nullptr;
+  if (!record) return;
+  // A routine that unregisters itself while it runs stays alive until the
+  // outermost call returns (unregisterEntry parks it), without a reference
+  // count taken on every call.
+  Entry& routine = *record->routine;
+  struct Depth {
+    Impl& m;
+    explicit Depth(Impl& impl) : m(impl) { ++m.callDepth; }
+    ~Depth() {
+      if (--m.callDepth == 0) m.retiredEntries.clear();
+    }
+  } depth(*this);
+  routine(regs);
 }
 
 void Machine::Impl::callVector(uint8_t vector, Regs& regs) {

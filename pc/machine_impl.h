@@ -28,6 +28,7 @@ constexpr uint32_t kVideoStart = 0xA0000;
 constexpr uint32_t kVideoEnd = 0xC0000;
 constexpr uint32_t kRealModeEnd = 0x100000;
 constexpr uint16_t kEntrySegment = 0xF000;
+constexpr uint32_t kEntryBase = uint32_t(kEntrySegment) * 16u;
 
 // Counts the frames handed to the host and forwards them to its sink, so the
 // machine knows the frame number for the trace whoever the host sink is.
@@ -92,6 +93,11 @@ struct Machine::Impl {
   // ---- CPU
   bool interruptFlag = true;
   std::unordered_map<uint32_t, EntryRecord> entries;  // by linear address
+  // The same records by linear address - F0000h, for the calls.
+  std::vector<EntryRecord*> entryTable = std::vector<EntryRecord*>(0x10000, nullptr);
+  // Entries being called (nested), and the routines unregistered meanwhile.
+  int callDepth = 0;
+  std::vector<std::shared_ptr<Machine::Entry>> retiredEntries;
   uint16_t nextEntryOffset = 0x0100;
 
   // ---- time
@@ -100,6 +106,11 @@ struct Machine::Impl {
   Time lastPaced = 0;      // virtual time handed to the pacer last
   bool advancing = false;  // devices are catching up (no nested poll)
   std::vector<Device*> devices;
+  // While advanceDevices walks `devices`: the list as it was when a device
+  // first changed it during the walk (devicesSnapshot set).
+  bool visitingDevices = false;
+  bool devicesSnapshot = false;
+  std::vector<Device*> devicesVisited;
   // Spin detection: the same port read twice in a row with the same value
   // and no other machine call in between.
   uint64_t activity = 0;
@@ -138,6 +149,9 @@ struct Machine::Impl {
   // Devices catch up to `now`, then pending interrupts are delivered.
   void catchUp(Machine& self);
   void advanceDevices();
+  // A device is about to be added or removed: during the walk of
+  // advanceDevices, keep the list being walked.
+  void keepVisitedDevices();
   void deliverInterrupts(Machine& self);
   Time earliestEvent() const;
   // Calls the routine a vector points at (nothing when it points nowhere).

@@ -38,12 +38,27 @@ void Machine::write8(uint32_t a, uint8_t v) {
   }
 }
 
-uint16_t Machine::read16(uint32_t a) { return uint16_t(read8(a) | (read8(a + 1) << 8)); }
+// Words in conventional memory (the player block, the BIOS data area) are
+// read in one go, counted as the byte reads they are.
+uint16_t Machine::read16(uint32_t a) {
+  Impl& m = *impl_;
+  if (a < kVideoStart - 1) {
+    m.activity += 2;
+    return uint16_t(m.low[a] | m.low[a + 1] << 8);
+  }
+  return uint16_t(read8(a) | (read8(a + 1) << 8));
+}
 void Machine::write16(uint32_t a, uint16_t v) {
   write8(a, uint8_t(v));
   write8(a + 1, uint8_t(v >> 8));
 }
 uint32_t Machine::read32(uint32_t a) {
+  Impl& m = *impl_;
+  if (a < kVideoStart - 3) {
+    m.activity += 4;
+    const uint8_t* p = m.low.data() + a;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
   return uint32_t(read16(a)) | (uint32_t(read16(a + 2)) << 16);
 }
 void Machine::write32(uint32_t a, uint32_t v) {
@@ -55,6 +70,17 @@ namespace {
 // The part of [a, a+n) that lies entirely in the video window, if all of it.
 bool inVideo(uint32_t a, uint32_t n) { return a >= kVideoStart && uint64_t(a) + n <= kVideoEnd; }
 }  // namespace
+
+void Machine::writeBytes(uint32_t a, const void* source, uint32_t n) {
+  Impl& m = *impl_;
+  const auto* s = static_cast<const uint8_t*>(source);
+  if (!inVideo(a, n)) {
+    for (uint32_t i = 0; i < n; ++i) write8(a + i, s[i]);
+    return;
+  }
+  m.activity += n;  // as many calls as the byte loop
+  m.vga->writeMemBlock(a - kVideoStart, s, n);
+}
 
 void Machine::readBlock(uint32_t a, void* dest, uint32_t n) {
   poll();

@@ -296,3 +296,48 @@ TEST(Program, ArgsSplitAtBlanksAndTabs) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+// Devices that change the list while the machine brings them up to time:
+// the round goes on over the list as it was, skipping the removed, and the
+// added join at the next poll point.
+TEST(MachineDevices, ChangesOfTheListDuringARoundTakeEffectAsTheyShould) {
+  struct Probe : Device {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    std::function<void()> onAdvance;
+    Time nextEvent(Time) const override { return kNever; }
+    void advanceTo(Time) override {
+      log->push_back(name);
+      if (onAdvance) {
+        auto f = std::move(onAdvance);
+        onAdvance = nullptr;
+        f();
+      }
+    }
+  };
+  Machine m(MachineConfig{});
+  m.cli();
+  std::vector<std::string> log;
+  Probe a, b, c, d, late;
+  for (auto [p, n] : {std::pair{&a, "a"}, {&b, "b"}, {&c, "c"}, {&d, "d"}, {&late, "late"}})
+    p->log = &log, p->name = n;
+  for (Probe* p : {&a, &b, &c, &d}) m.addDevice(p);
+  // b removes c and adds `late`, then removes itself.
+  b.onAdvance = [&] {
+    m.removeDevice(&c);
+    m.addDevice(&late);
+    m.removeDevice(&b);
+  };
+  m.poll();
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "d"}));
+  log.clear();
+  m.poll();
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "d", "late"}));
+  for (Probe* p : {&a, &d, &late}) m.removeDevice(p);
+}
+
+}  // namespace
+}  // namespace pc

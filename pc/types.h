@@ -21,15 +21,50 @@ constexpr int kDotsPerLine = 800;
 constexpr int kLinesPerFrame = 449;
 constexpr int64_t kDotsPerFrame = int64_t(kDotsPerLine) * kLinesPerFrame;
 
-// Whole dot-clock periods elapsed at time t, and the time of a dot count,
-// computed exactly in 128 bits so that hours of virtual time never overflow.
-inline int64_t dotsAt(Time t) { return int64_t((__int128)t * kDotClockHz / kSecond); }
+// Whole dot-clock periods elapsed at time t, and the time of a dot count.
+// Poll points convert at every call, so the common range (non-negative, up
+// to ~100 days) uses 64-bit arithmetic on the reduced ratios (25175000 Hz is
+// 1007 dots per 40000 ns, 1193182 Hz is 596591 clocks per 500000000 ns): the
+// time is split into whole ratio periods and a remainder, so no product can
+// overflow and every division is by a constant. Anything else is computed
+// exactly in 128 bits; both give the same values.
+namespace clockdetail {
+constexpr int64_t kDotNs = 40000, kDotCount = 1007;
+constexpr int64_t kPitNs = 500000000, kPitCount = 596591;
+static_assert(kDotClockHz * kDotNs == kSecond * kDotCount);
+static_assert(kPitClockHz * kPitNs == kSecond * kPitCount);
+// floor(v * count / per) for v >= 0
+constexpr int64_t scaleDown(int64_t v, int64_t per, int64_t count) {
+  return v / per * count + v % per * count / per;
+}
+// ceil(v * per / count) for v >= 0
+constexpr int64_t scaleUp(int64_t v, int64_t count, int64_t per) {
+  return v / count * per + (v % count * per + count - 1) / count;
+}
+// Largest value whose scaled result still fits in 63 bits.
+constexpr int64_t kDotsLimit = std::numeric_limits<int64_t>::max() / kDotNs - 1;
+constexpr int64_t kPitLimit = std::numeric_limits<int64_t>::max() / kPitNs - 1;
+}  // namespace clockdetail
+
+inline int64_t dotsAt(Time t) {
+  using namespace clockdetail;
+  if (t >= 0) return scaleDown(t, kDotNs, kDotCount);
+  return int64_t((__int128)t * kDotClockHz / kSecond);
+}
 inline Time timeOfDots(int64_t dots) {
   // First nanosecond at which dotsAt() reaches `dots` (ceil division).
+  using namespace clockdetail;
+  if (dots >= 0 && dots <= kDotsLimit) return scaleUp(dots, kDotCount, kDotNs);
   return Time(((__int128)dots * kSecond + kDotClockHz - 1) / kDotClockHz);
 }
-inline int64_t pitClocksAt(Time t) { return int64_t((__int128)t * kPitClockHz / kSecond); }
+inline int64_t pitClocksAt(Time t) {
+  using namespace clockdetail;
+  if (t >= 0) return scaleDown(t, kPitNs, kPitCount);
+  return int64_t((__int128)t * kPitClockHz / kSecond);
+}
 inline Time timeOfPitClocks(int64_t clocks) {
+  using namespace clockdetail;
+  if (clocks >= 0 && clocks <= kPitLimit) return scaleUp(clocks, kPitCount, kPitNs);
   return Time(((__int128)clocks * kSecond + kPitClockHz - 1) / kPitClockHz);
 }
 

@@ -9,7 +9,12 @@ fi
 mkdir -p out
 echo "No display: recording the show to out/ (out/lumenflare.mp4, out/frames.tsv)"
 # --autoplay writes the default configuration to C: when there is none and
-# skips the setup's screens, so that nobody has to answer them.
+# skips the setup's screens, so that nobody has to answer them. The whole
+# run waits on the video encoder: a fast x264 preset on every core (the
+# machine, the frame log and the pipe run on threads of their own), unless
+# LUMENF_VIDEO_PRESET already names one.
+: "${LUMENF_VIDEO_PRESET:=ultrafast}"
+export LUMENF_VIDEO_PRESET
 status=0
 "$BUILD/lumenf" --autoplay --headless --record out --video out/lumenflare.mp4 || status=$?
 if [ "$status" = 0 ]; then

@@ -30,6 +30,8 @@ void rebuildColours(VgaState& s) {
   for (unsigned v = 0; v < 256; ++v)
     s.colour256[v] = uint8_t(low[v >> 4] << 4 | low[v & 15]) & s.dacMask;
   s.overscan = s.attr[0x11] & s.dacMask;
+  s.colour256Identity = true;
+  for (unsigned v = 0; v < 256; ++v) s.colour256Identity &= s.colour256[v] == v;
 }
 
 void writeAttributePort(VgaState& s, uint8_t value) {

@@ -10,6 +10,8 @@
 //   mask; then the logic function with the latches and the bit mask (bits
 //   outside it keep the latched value). Reads: mode 0 a plane (read map
 //   select), mode 1 colour compare against graphics 02h under 07h.
+#include <algorithm>
+
 #include "pc/vga/memory_access.h"
 
 namespace pc::vgahw {
@@ -42,85 +44,172 @@ void updateAccess(VgaState& s) {
   s.mapMask32 = expandPlanes(s.seq[2]);
   s.simpleWrite =
       (s.gc[5] & 3) == 0 && (s.gc[3] & 0x1F) == 0 && (s.gc[1] & 0x0F) == 0 && s.gc[8] == 0xFF;
+  s.plainStore = s.simpleWrite && s.mapMask32 == 0xFFFFFFFFu;
 }
 
 namespace {
 
+bool inWindow(const VgaState& s, uint32_t offset, uint32_t bytes) {
+  return offset >= s.windowStart &&
+         uint64_t(offset) + bytes <= uint64_t(s.windowStart) + s.windowSize;
+}
+
+uint32_t load32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Where the planes see a CPU address: the block is cut where it wraps at
+// 64 KiB, so each piece is contiguous.
+template <class Piece>
+void forEachPiece(uint32_t base, uint32_t bytes, Piece piece) {
+  uint32_t done = 0;
+  while (done < bytes) {
+    const uint32_t a = (base + done) & 0xFFFF;
+    const uint32_t n = std::min(bytes - done, 0x10000u - a);
+    piece(a, done, n);
+    done += n;
+  }
+}
+
+// Plain stores in chain-4: CPU byte a is plane a mod 4 of word a & FFFCh,
+// so four CPU bytes from a multiple of 4 make one whole word. `word(i)`
+// gives source bytes i..i+3 as a word (byte i lowest), `byte(i)` one byte.
+template <class Word, class Byte>
+bool chain4Store(uint32_t* vram, uint32_t a, uint32_t n, Word word, Byte byte) {
+  uint32_t changed = 0;
+  uint32_t i = 0;
+  auto one = [&](uint32_t at, uint32_t value) {
+    uint32_t& cell = vram[at & 0xFFFC];
+    const unsigned shift = (at & 3) * 8;
+    const uint32_t next = (cell & ~(0xFFu << shift)) | value << shift;
+    changed |= cell ^ next;
+    cell = next;
+  };
+  for (; i < n && ((a + i) & 3); ++i) one(a + i, byte(i));
+  for (; i + 4 <= n; i += 4) {
+    uint32_t& cell = vram[a + i];
+    const uint32_t next = word(i);
+    changed |= cell ^ next;
+    cell = next;
+  }
+  for (; i < n; ++i) one(a + i, byte(i));
+  return changed != 0;
+}
+
+// Plain stores unchained: every plane takes the byte at the same address.
+template <class Byte>
+bool planarStore(uint32_t* vram, uint32_t a, uint32_t n, Byte byte) {
+  uint32_t changed = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t next = byte(i) * 0x01010101u;
+    changed |= vram[a + i] ^ next;
+    vram[a + i] = next;
+  }
+  return changed != 0;
+}
+
 // Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
 // inside the window: the registers are read once for the whole block.
-template <class Source>
-bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Source source) {
-  if (!s.simpleWrite || offset < s.windowStart ||
-      uint64_t(offset) + bytes > uint64_t(s.windowStart) + s.windowSize)
-    return false;
+// Returns false when the block does not qualify; `changed` tells whether
+// any cell took a new value.
+template <class Word, class Byte>
+bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte byte,
+                 bool& changed) {
+  if (!s.simpleWrite || !inWindow(s, offset, bytes)) return false;
   uint32_t* const vram = s.vram.data();
   const uint32_t base = offset - s.windowStart;
+  changed = false;
+  if (s.plainStore && s.writeAddressing != Addressing::OddEven) {
+    const bool chain4 = s.writeAddressing == Addressing::Chain4;
+    forEachPiece(base, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
+      auto w = [&](uint32_t i) { return word(from + i); };
+      auto b = [&](uint32_t i) { return byte(from + i); };
+      changed |= chain4 ? chain4Store(vram, a, n, w, b) : planarStore(vram, a, n, b);
+    });
+    return true;
+  }
   const uint32_t mapMask = s.mapMask32;
+  uint32_t diff = 0;
+  auto store = [&](uint32_t address, uint32_t planes, uint32_t value) {
+    uint32_t& cell = vram[address];
+    const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
+    diff |= cell ^ next;
+    cell = next;
+  };
   switch (s.writeAddressing) {
     case Addressing::Chain4:
       for (uint32_t i = 0; i < bytes; ++i) {
         const uint32_t a = (base + i) & 0xFFFF;
-        const uint32_t planes = mapMask & (0xFFu << ((a & 3) * 8));
-        uint32_t& cell = vram[a & 0xFFFC];
-        cell = (cell & ~planes) | (source(i) * 0x01010101u & planes);
+        store(a & 0xFFFC, mapMask & (0xFFu << ((a & 3) * 8)), byte(i));
       }
       break;
     case Addressing::OddEven:
       for (uint32_t i = 0; i < bytes; ++i) {
         const uint32_t a = (base + i) & 0xFFFF;
-        const uint32_t planes = mapMask & ((a & 1) ? 0xFF00FF00u : 0x00FF00FFu);
-        uint32_t& cell = vram[a & 0xFFFE];
-        cell = (cell & ~planes) | (source(i) * 0x01010101u & planes);
+        store(a & 0xFFFE, mapMask & ((a & 1) ? 0xFF00FF00u : 0x00FF00FFu), byte(i));
       }
       break;
     default:
-      for (uint32_t i = 0; i < bytes; ++i) {
-        uint32_t& cell = vram[(base + i) & 0xFFFF];
-        cell = (cell & ~mapMask) | (source(i) * 0x01010101u & mapMask);
-      }
+      for (uint32_t i = 0; i < bytes; ++i) store((base + i) & 0xFFFF, mapMask, byte(i));
       break;
   }
+  changed = diff != 0;
   return true;
 }
 
 }  // namespace
 
-void writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t bytes) {
-  if (simpleBlock(s, offset, bytes, [source](uint32_t i) { return uint32_t(source[i]); })) return;
-  for (uint32_t i = 0; i < bytes; ++i) writeByte(s, offset + i, source[i]);
+bool writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t bytes) {
+  bool changed = false;
+  if (simpleBlock(
+          s, offset, bytes, [source](uint32_t i) { return load32(source + i); },
+          [source](uint32_t i) { return uint32_t(source[i]); }, changed))
+    return changed;
+  for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, source[i]);
+  return changed;
 }
 
-void fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
-  if (simpleBlock(s, offset, bytes, [value](uint32_t) { return uint32_t(value); })) return;
-  for (uint32_t i = 0; i < bytes; ++i) writeByte(s, offset + i, value);
+bool fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
+  bool changed = false;
+  const uint32_t word = value * 0x01010101u;
+  if (simpleBlock(
+          s, offset, bytes, [word](uint32_t) { return word; },
+          [value](uint32_t) { return uint32_t(value); }, changed))
+    return changed;
+  for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, value);
+  return changed;
 }
 
 void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i) dest[i] = readByte(s, offset + i);
 }
 
-void copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes) {
+bool copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes) {
   // Latch copy between planar addresses (write mode 1, or mode 0 under bit
   // mask 00h): every enabled plane takes the source's latched byte.
   const bool latchWrite = (s.gc[5] & 3) == 1 || ((s.gc[5] & 3) == 0 && s.gc[8] == 0x00);
-  const uint64_t windowEnd = uint64_t(s.windowStart) + s.windowSize;
   if (latchWrite && s.writeAddressing == Addressing::Planar &&
-      s.readAddressing == Addressing::Planar && bytes > 0 && destOffset >= s.windowStart &&
-      sourceOffset >= s.windowStart && uint64_t(destOffset) + bytes <= windowEnd &&
-      uint64_t(sourceOffset) + bytes <= windowEnd) {
+      s.readAddressing == Addressing::Planar && bytes > 0 && inWindow(s, destOffset, bytes) &&
+      inWindow(s, sourceOffset, bytes)) {
     uint32_t* const vram = s.vram.data();
     const uint32_t mapMask = s.mapMask32;
     const uint32_t dest = destOffset - s.windowStart, source = sourceOffset - s.windowStart;
     uint32_t latch = s.latch;
+    uint32_t diff = 0;
     for (uint32_t i = 0; i < bytes; ++i) {
       latch = vram[(source + i) & 0xFFFF];
       uint32_t& cell = vram[(dest + i) & 0xFFFF];
-      cell = (cell & ~mapMask) | (latch & mapMask);
+      const uint32_t next = (cell & ~mapMask) | (latch & mapMask);
+      diff |= cell ^ next;
+      cell = next;
     }
     s.latch = latch;
-    return;
+    return diff != 0;
   }
-  for (uint32_t i = 0; i < bytes; ++i) writeByte(s, destOffset + i, readByte(s, sourceOffset + i));
+  bool changed = false;
+  for (uint32_t i = 0; i < bytes; ++i)
+    changed |= writeByte(s, destOffset + i, readByte(s, sourceOffset + i));
+  return changed;
 }
 
 }  // namespace pc::vgahw

@@ -77,9 +77,11 @@ inline uint8_t readByte(VgaState& s, uint32_t offset) {
   return uint8_t(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
-inline void writeByte(VgaState& s, uint32_t offset, uint8_t value) {
+// True when the write changed video memory (a store of the value already
+// there changes nothing the picture shows).
+inline bool writeByte(VgaState& s, uint32_t offset, uint8_t value) {
   uint32_t a = offset - s.windowStart;
-  if (a >= s.windowSize) return;
+  if (a >= s.windowSize) return false;
   uint32_t address, planes;
   switch (s.writeAddressing) {
     case Addressing::Chain4:
@@ -97,7 +99,10 @@ inline void writeByte(VgaState& s, uint32_t offset, uint8_t value) {
   }
   uint32_t d = s.simpleWrite ? value * 0x01010101u : detail::writeValue(s, value);
   uint32_t& cell = s.vram[address];
-  cell = (cell & ~planes) | (d & planes);
+  const uint32_t next = (cell & ~planes) | (d & planes);
+  if (next == cell) return false;
+  cell = next;
+  return true;
 }
 
 }  // namespace pc::vgahw

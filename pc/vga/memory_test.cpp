@@ -334,3 +334,74 @@ TEST_F(VgaMemory, BlockCopyMatchesTheByteLoopAlsoWhenOverlapping) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+// The store paths of blocks (whole words in chain-4, one word a byte
+// unchained, the 64 KiB wrap of a 128 KiB window) against the byte path,
+// from every alignment, with every plane and with some, in each addressing.
+TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
+  struct Case {
+    const char* name;
+    bool chained;
+    uint8_t mapMask;
+    uint8_t memoryMap;  // graphics 06h bits 2-3
+    uint32_t first, bytes;
+  };
+  const Case cases[] = {
+      {"chain-4 all planes", true, 0x0F, 1, 0, 64000},
+      {"chain-4 from offset 1", true, 0x0F, 1, 1, 4097},
+      {"chain-4 from offset 2, 3 bytes", true, 0x0F, 1, 2, 3},
+      {"chain-4 from offset 3", true, 0x0F, 1, 3, 9},
+      {"chain-4 some planes", true, 0x05, 1, 1, 1000},
+      {"chain-4 across the 64K wrap", true, 0x0F, 0, 0xFFFA, 13},
+      {"unchained all planes", false, 0x0F, 1, 7, 16000},
+      {"unchained some planes", false, 0x06, 1, 7, 999},
+      {"unchained across the 64K wrap", false, 0x0F, 0, 0xFFFE, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes(c.bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + 5);
+    std::vector<Planes> viaBlock, viaBytes;
+    for (int form = 0; form < 2; ++form) {
+      c.chained ? vga_.setMode(0x13) : unchained();
+      // Something there already, so that enabled and kept planes differ.
+      seq(2, 0x0F);
+      vga_.fillMemBlock(0, 0xA5, 0x10000);
+      gc(6, uint8_t(0x01 | c.memoryMap << 2));
+      seq(2, c.mapMask);
+      if (form == 0) {
+        vga_.writeMemBlock(c.first, bytes.data(), c.bytes);
+      } else {
+        for (uint32_t i = 0; i < c.bytes; ++i) vga_.writeMem(c.first + i, bytes[i]);
+      }
+      std::vector<Planes>& out = form == 0 ? viaBlock : viaBytes;
+      for (uint32_t a = 0; a < 0x10000; ++a) out.push_back(planesAt(a));
+    }
+    for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(viaBlock[a], viaBytes[a]) << a;
+  }
+}
+
+// A byte that goes in through Machine::writeBytes lands as through write8,
+// and the program's activity grows as much (the keyboard's wait detection
+// counts machine calls).
+TEST(MachineWriteBytes, SameResultAndActivityAsTheByteLoop) {
+  std::vector<uint8_t> bytes(700);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 3 + 1);
+  for (uint32_t at : {0xA0000u + 1000, 0x20000u, 0x9FF00u, 0xBFF00u}) {
+    SCOPED_TRACE(at);
+    Machine a(MachineConfig{}), b(MachineConfig{});
+    for (Machine* m : {&a, &b}) m->vga().setMode(0x13);
+    const uint64_t activityA = a.activity(), activityB = b.activity();
+    a.writeBytes(at, bytes.data(), uint32_t(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i) b.write8(at + uint32_t(i), bytes[i]);
+    EXPECT_EQ(a.activity() - activityA, b.activity() - activityB);
+    EXPECT_EQ(a.now(), b.now());  // not a poll point
+    for (uint32_t i = 0; i < 800; ++i) ASSERT_EQ(a.read8(at + i), b.read8(at + i)) << i;
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -89,8 +89,9 @@ void Scanout::catchUp(Time t, Machine& machine) {
     if (line == 0) beginFrame();
     if (line < kDisplayLines) {
       // A change inside a repeated frame: from here on it is drawn anew.
-      if (repeating_ && changes_ != changesAtBegin_) repeating_ = false;
-      if (!repeating_) renderLine(line);
+      if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
+      noteDac(line);
+      if (!repeating_) drawLine(line);
       advanceRow(line);
     } else if (line == kDisplayLines) {
       deliver(machine);
@@ -102,6 +103,27 @@ void Scanout::catchUp(Time t, Machine& machine) {
     nextLineDot_ += kDotsPerLine;
   }
   nextLineTime_ = timeOfDots(nextLineDot_);
+  beamLine_ = line_ == 0 ? kLinesPerFrame - 1 : line_ - 1;
+  lineStartTime_ = timeOfDots(nextLineDot_ - kDotsPerLine);
+  activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
+}
+
+uint8_t Scanout::status(Time t) const {
+  if (t < lineStartTime_ || t >= nextLineTime_) return inputStatus(t);
+  uint8_t v = beamLine_ >= kDisplayLines || t >= activeEndTime_ ? 0x01 : 0x00;
+  if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
+  return v;
+}
+
+Time Scanout::next(Time now) const {
+  if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
+  if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;
+  // The line before the retrace, its last line and the frame's last line
+  // end where the next event is.
+  if (beamLine_ == kRetraceFirstLine - 1 || beamLine_ == kRetraceLastLine ||
+      beamLine_ == kLinesPerFrame - 1)
+    return nextLineTime_;
+  return nextEvent(now);
 }
 
 void Scanout::renderWholeFrame() {
@@ -117,7 +139,7 @@ void Scanout::beginFrame() {
   // Text mode blinks (characters every 16 frames, the cursor every 8).
   const bool textMode = !(s_.attr[0x10] & 0x01);
   const bool samePhase = !textMode || ((frame_ - 1) >> 3) == (frame_ >> 3);
-  repeating_ = changes_ == changesAtBegin_ && samePhase;
+  repeating_ = changes() == changesAtBegin_ && samePhase;
   changesAtBegin_ = changes_;
   rowStart_ = crtcStartAddress(s_);
   rowScan_ = s_.crtc[8] & 0x1F;
@@ -127,7 +149,8 @@ void Scanout::beginFrame() {
   if (dacs_.empty()) dacs_.resize(1);
   dacs_[0] = s_.dac;
   dacsUsed_ = 1;
-  dacSerialSeen_ = s_.dacSerial;
+  dacSerialPreviousBegin_ = dacSerialBegin_;
+  dacSerialBegin_ = dacSerialSeen_ = s_.dacSerial;
 }
 
 void Scanout::advanceRow(int line) {
@@ -164,13 +187,20 @@ Scanout::Addressing Scanout::addressing() const {
 }
 
 void Scanout::renderLine(int line) {
+  noteDac(line);
+  drawLine(line);
+}
+
+void Scanout::noteDac(int line) {
   if (s_.dacSerial != dacSerialSeen_) {
     dacSerialSeen_ = s_.dacSerial;
     if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
     dacs_[dacsUsed_++] = s_.dac;
   }
   lineDac_[line] = uint16_t(dacsUsed_ - 1);
+}
 
+void Scanout::drawLine(int line) {
   uint8_t* out = &pixels_[size_t(line) * width_];
   const bool blanked =
       !(s_.attrIndex & 0x20) || (s_.seq[1] & 0x20) || line > crtcVerticalDisplayEnd(s_);
@@ -178,11 +208,23 @@ void Scanout::renderLine(int line) {
     std::memset(out, s_.overscan, width_);
   } else if (!(s_.attr[0x10] & 0x01)) {
     renderText(out);
-  } else if (s_.attr[0x10] & 0x40) {
-    render256(out);
   } else {
-    render16(out);
+    // A scan line that reads what the line above read (double scan, or
+    // a character row of several scan lines) with nothing changed since is
+    // that line again.
+    const LineSource source{frame_, line, rowStart_, changes(), addressing()};
+    if (line > 0 && lastSource_.frame == frame_ && lastSource_.line == line - 1 &&
+        source.sameInput(lastSource_)) {
+      std::memcpy(out, out - width_, size_t(width_));
+    } else if (s_.attr[0x10] & 0x40) {
+      render256(out);
+    } else {
+      render16(out);
+    }
+    lastSource_ = source;
+    return;
   }
+  lastSource_ = {};
 }
 
 void Scanout::render256(uint8_t* out) {
@@ -190,6 +232,19 @@ void Scanout::render256(uint8_t* out) {
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour256;
   const Addressing g = addressing();
+  if (s_.colour256Identity) {
+    // Bytes are DAC indices as they are: four pixels a word.
+    for (unsigned i = 0; i < chars; ++i) {
+      const uint32_t w = vram[g(rowStart_ + i)];
+      out[0] = uint8_t(w);
+      out[1] = uint8_t(w >> 8);
+      out[2] = uint8_t(w >> 16);
+      out[3] = uint8_t(w >> 24);
+      out += 4;
+    }
+    std::memset(out, s_.overscan, width_ - chars * 4);
+    return;
+  }
   for (unsigned i = 0; i < chars; ++i) {
     uint32_t w = vram[g(rowStart_ + i)];
     out[0] = colour[w & 0xFF];
@@ -271,7 +326,8 @@ void Scanout::deliver(Machine& machine) {
   info.height = kDisplayLines;
   info.pixels = pixels_.data();
   info.dac = dacs_[0].data();
-  info.repeat = repeating_;
+  info.samePixels = repeating_;
+  info.repeat = repeating_ && dacSerialSeen_ == dacSerialPreviousBegin_;
   if (dacsUsed_ > 1) {
     lineDacPointers_.resize(kDisplayLines);
     for (int l = 0; l < kDisplayLines; ++l) lineDacPointers_[l] = dacs_[lineDac_[l]].data();

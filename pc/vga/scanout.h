@@ -26,6 +26,9 @@ class Scanout {
   // Time at which the beam enters the next unprocessed line; changes before
   // it cannot affect lines already drawn.
   Time nextLineTime() const { return nextLineTime_; }
+  // The same two values in place, for the VGA's inline write path.
+  const Time* nextLineTimeAddress() const { return &nextLineTime_; }
+  bool* changedFlag() { return &changed_; }
   // Processes every line the beam has entered by time t (drawing lines
   // 0-399, latching at line 0, handing the frame over at line 400).
   void catchUp(Time t, Machine& machine);
@@ -36,14 +39,28 @@ class Scanout {
   static Time nextEvent(Time now);
   // Next time > now at which inputStatus bit 3 changes.
   static Time nextRetraceChange(Time now);
+  // inputStatus and nextEvent from the line the beam is in after the last
+  // catch-up (no division while the time stays in that line).
+  uint8_t status(Time t) const;
+  Time next(Time now) const;
 
   uint64_t framesDone() const { return framesDone_; }
   const uint8_t* pixels() const { return pixels_.data(); }
   int width() const { return width_; }
 
-  // A register, the DAC or video memory is about to change (after the
-  // lines already passed were drawn).
-  void markChanged() { ++changes_; }
+  // A register the picture depends on or video memory changed (after the
+  // lines already passed were drawn). DAC changes need no mark: the picture
+  // holds DAC indices, and every line notes the DAC it was shown with.
+  void markChanged() { changed_ = true; }
+  // Changes so far: writes between two looks count as one change (the
+  // writers only raise a flag, a plain store).
+  uint64_t changes() {
+    if (changed_) {
+      ++changes_;
+      changed_ = false;
+    }
+    return changes_;
+  }
 
   // Draws scan line `line` of the current frame.
   void renderLine(int line);
@@ -52,6 +69,9 @@ class Scanout {
 
  private:
   void beginFrame();
+  // Notes the DAC that line `line` is shown with.
+  void noteDac(int line);
+  void drawLine(int line);
   void advanceRow(int line);
   void deliver(Machine& machine);
   void renderText(uint8_t* out);
@@ -67,14 +87,33 @@ class Scanout {
       counter &= 0xFFFF;
       return (((counter << shift) | ((counter >> highShift) & lowMask)) & andMask) | orMask;
     }
+    bool operator==(const Addressing&) const = default;
   };
   Addressing addressing() const;
+  // What a graphics line was drawn from: the next line with the same row
+  // address, addressing and no change in between shows the same pixels.
+  struct LineSource {
+    int64_t frame = -1;
+    int line = -1;
+    uint32_t rowStart = 0;
+    uint64_t changes = 0;
+    Addressing addressing;
+    bool sameInput(const LineSource& o) const {
+      return rowStart == o.rowStart && changes == o.changes && addressing == o.addressing;
+    }
+  };
+  LineSource lastSource_;
 
   VgaState& s_;
   int64_t frame_ = 0;  // frame the beam is in
   int line_ = 0;       // next line of it to process
   int64_t nextLineDot_ = 0;
   Time nextLineTime_ = 0;
+  // The line the beam is in after the last catch-up: from lineStartTime_
+  // to nextLineTime_, its display part ending at activeEndTime_.
+  int beamLine_ = 0;
+  Time lineStartTime_ = kNever;
+  Time activeEndTime_ = kNever;
   uint64_t framesDone_ = 0;
 
   // CRTC counters of the line being drawn
@@ -88,12 +127,17 @@ class Scanout {
   std::vector<std::array<uint8_t, 768>> dacs_;
   size_t dacsUsed_ = 0;
   uint64_t dacSerialSeen_ = 0;
+  // DAC version at the beginning of the previous frame: when the last line
+  // still saw it, that frame and this one were shown with the same DAC.
+  uint64_t dacSerialBegin_ = ~uint64_t(0);
+  uint64_t dacSerialPreviousBegin_ = ~uint64_t(0);
   uint16_t lineDac_[kDisplayLines] = {};
   std::vector<const uint8_t*> lineDacPointers_;
   // Unchanged frames: when nothing changed since the previous frame began,
   // its picture is still in pixels_ and its lines are not drawn again (a
   // long jump of virtual time passes thousands of such frames).
   uint64_t changes_ = 0;
+  bool changed_ = false;
   uint64_t changesAtBegin_ = ~uint64_t(0);
   bool repeating_ = false;  // this frame so far is the previous one again
 };

@@ -480,3 +480,97 @@ TEST_F(VgaTextScanout, RepeatedTextFramesStillBlink) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+// Records what the repeat flags of each frame say.
+class FlagRecorder : public FrameSink {
+ public:
+  void frame(const FrameInfo& info) override {
+    repeat.push_back(info.repeat);
+    samePixels.push_back(info.samePixels);
+    pixels.assign(info.pixels, info.pixels + size_t(info.width) * info.height);
+    dac.assign(info.dac, info.dac + 768);
+  }
+  std::vector<bool> repeat, samePixels;
+  std::vector<uint8_t> pixels, dac;
+};
+
+// Writes of what is already there change no picture: the frames keep
+// repeating. A DAC change alone keeps the pixels (and says so) but not the
+// frame.
+TEST_F(VgaScanout, WritesThatChangeNothingKeepRepeatingAndTheDacAloneKeepsThePixels) {
+  FlagRecorder rec;
+  machine_.setFrameSink(&rec);
+  vga_.setMode(0x13);
+  vga_.fillMemBlock(0, 7, 64000);
+  auto nextFrame = [&] {
+    const size_t n = rec.repeat.size();
+    while (rec.repeat.size() == n) machine_.idle();
+  };
+  nextFrame();
+  nextFrame();
+  nextFrame();
+  ASSERT_TRUE(rec.repeat.back());
+  const std::vector<uint8_t> picture = rec.pixels;
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } unchanged[] = {
+      {"a byte", [&] { vga_.writeMem(100, 7); }},
+      {"a block", [&] { vga_.fillMemBlock(0, 7, 64000); }},
+      {"the map mask", [&] { seq(2, 0x03), seq(2, 0x0F); }},
+      {"a graphics register", [&] { vga_.writePort(0x3CE, 8), vga_.writePort(0x3CF, 0xFF); }},
+      {"the start address as it is", [&] { crtc(0x0C, 0), crtc(0x0D, 0); }},
+      {"a palette register as it is", [&] { attr(3, vga_.attributeRegister(3)); }},
+      {"a DAC entry as it is",
+       [&] {
+         uint8_t rgb[768];
+         vga_.dac(rgb);
+         vga_.writePort(0x3C8, 9);
+         for (int i = 0; i < 3; ++i) vga_.writePort(0x3C9, rgb[27 + i]);
+       }},
+  };
+  for (const auto& u : unchanged) {
+    SCOPED_TRACE(u.what);
+    u.write();
+    nextFrame();
+    nextFrame();
+    EXPECT_TRUE(rec.repeat.back());
+  }
+  // A new colour for entry 7 after a frame was handed over (the beam below
+  // line 400): the next frame has the same pixels and another DAC, the one
+  // after repeats it.
+  vga_.writePort(0x3C8, 7);
+  for (uint8_t v : {10, 20, 30}) vga_.writePort(0x3C9, v);
+  nextFrame();
+  EXPECT_FALSE(rec.repeat.back());
+  EXPECT_TRUE(rec.samePixels.back());
+  EXPECT_EQ(rec.pixels, picture);
+  EXPECT_EQ(rec.dac[21], 10);
+  nextFrame();
+  EXPECT_TRUE(rec.repeat.back());
+  // A changed byte is a new picture.
+  vga_.writeMem(100, 8);
+  nextFrame();
+  EXPECT_FALSE(rec.samePixels.back());
+  EXPECT_EQ(rec.pixels[size_t(0) * 320 + 100], 8);
+  machine_.setFrameSink(nullptr);
+}
+
+// The input status and the next event that the VGA answers from the line
+// the beam is in are the ones computed from the time alone.
+TEST_F(VgaScanout, InputStatusFromTheBeamsLineIsTheOneFromTheTime) {
+  vga_.setMode(0x13);
+  // Steps of odd lengths visit every part of the line and of the frame.
+  for (int i = 0; i < 3000; ++i) {
+    machine_.spend(Time(1 + (i * 7919) % 40000));
+    SCOPED_TRACE(machine_.now());
+    ASSERT_EQ(vga_.readPort(0x3DA), vgahw::Scanout::inputStatus(machine_.now()));
+    ASSERT_EQ(vga_.nextEvent(machine_.now()), vgahw::Scanout::nextEvent(machine_.now()));
+  }
+}
+
+}  // namespace
+}  // namespace pc

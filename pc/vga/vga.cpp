@@ -14,23 +14,66 @@ struct Vga::Impl {
   explicit Impl(Machine& m) : machine(m), scan(state) {}
   // Before a change: draw the lines the beam has entered with the old state.
   // One comparison while the beam stays inside the current line.
-  // Every caller is about to change something the picture may depend on.
-  void sync() {
-    Time t = machine.now();
+  void catchUp() {
+    const Time t = machine.now();
     if (t >= scan.nextLineTime()) scan.catchUp(t, machine);
+  }
+  // Before a change of something the picture depends on.
+  void sync() {
+    catchUp();
     scan.markChanged();
   }
   bool crtcPort(uint16_t port, uint16_t colourPort) const {
     return port == ((state.misc & 1) ? colourPort : uint16_t(colourPort - 0x20));
   }
+  // The registers scan-out reads (the rest only steer CPU access), so a
+  // port write that leaves them as they were changes no picture.
+  struct PictureRegisters {
+    uint8_t seq1, seq3, attrIndex, dacMask;
+    uint8_t crtc[32];
+    uint8_t attr[32];
+    bool operator==(const PictureRegisters&) const = default;
+  };
+  PictureRegisters pictureRegisters() const {
+    PictureRegisters r{state.seq[1],  state.seq[3], uint8_t(state.attrIndex & 0x20),
+                       state.dacMask, {},           {}};
+    std::memcpy(r.crtc, state.crtc, sizeof r.crtc);
+    std::memcpy(r.attr, state.attr, sizeof r.attr);
+    return r;
+  }
 
   Machine& machine;
   vgahw::VgaState state;
   vgahw::Scanout scan;
+  // Writes of the registers that steer CPU writes (and mode sets): where a
+  // byte lands may have changed.
+  uint64_t accessWrites = 0;
 };
 
-Vga::Vga(Machine& machine) : impl_(new Impl(machine)) {
+Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
   vgahw::applyMode(impl_->state, 0x03, defaultFont());
+  plain_.vram = impl_->state.vram.data();
+  plain_.nextLineTime = impl_->scan.nextLineTimeAddress();
+  plain_.changed = impl_->scan.changedFlag();
+  refreshPlainWrites();
+}
+
+void Vga::refreshPlainWrites() {
+  const vgahw::VgaState& s = impl_->state;
+  plain_.start = s.windowStart;
+  plain_.size = s.windowSize;
+  plain_.mapMask = s.mapMask32;
+  plain_.kind = !s.simpleWrite                                   ? PlainWrites::None
+                : s.writeAddressing == vgahw::Addressing::Chain4 ? PlainWrites::Chain4
+                : s.writeAddressing == vgahw::Addressing::Planar ? PlainWrites::Planar
+                                                                 : PlainWrites::None;
+}
+
+void Vga::catchUpScan() { impl_->catchUp(); }
+
+uint64_t Vga::writeToken() {
+  if (!impl_->state.simpleWrite) return kNoWriteToken;
+  return (impl_->scan.changes() + impl_->accessWrites) & (kNoWriteToken >> 1);
 }
 Vga::~Vga() = default;
 
@@ -40,7 +83,7 @@ uint8_t Vga::readPort(uint16_t port) {
   if (impl_->crtcPort(port, 0x3D5)) return s.crtcIndex <= 0x18 ? s.crtc[s.crtcIndex] : 0xFF;
   if (impl_->crtcPort(port, 0x3DA)) {
     s.attrFlipFlop = false;
-    return vgahw::Scanout::inputStatus(impl_->machine.now());
+    return impl_->scan.status(impl_->machine.now());
   }
   switch (port) {
     case 0x3C0:
@@ -74,14 +117,11 @@ uint8_t Vga::readPort(uint16_t port) {
 }
 
 void Vga::writePort(uint16_t port, uint8_t value) {
-  impl_->sync();
+  // Lines already passed keep the old registers and DAC.
+  impl_->catchUp();
   vgahw::VgaState& s = impl_->state;
   if (impl_->crtcPort(port, 0x3D4)) {
     s.crtcIndex = value;
-    return;
-  }
-  if (impl_->crtcPort(port, 0x3D5)) {
-    vgahw::writeCrtc(s, s.crtcIndex, value);
     return;
   }
   if (impl_->crtcPort(port, 0x3DA)) {
@@ -89,40 +129,49 @@ void Vga::writePort(uint16_t port, uint8_t value) {
     return;
   }
   switch (port) {
-    case 0x3C0:
-      vgahw::writeAttributePort(s, value);
-      break;
     case 0x3C2:
       s.misc = value;
-      break;
+      return;
     case 0x3C4:
       s.seqIndex = value;
-      break;
-    case 0x3C5:
-      vgahw::writeSequencer(s, s.seqIndex, value);
-      break;
-    case 0x3C6:
+      return;
     case 0x3C7:
     case 0x3C8:
     case 0x3C9:
+      // The DAC alone: every line notes the DAC it shows, the picture stays.
       vgahw::writeDacPort(s, port, value);
-      break;
+      return;
     case 0x3CE:
       s.gcIndex = value;
-      break;
+      return;
     case 0x3CF:
       vgahw::writeGraphics(s, s.gcIndex, value);
-      break;
+      ++impl_->accessWrites;
+      refreshPlainWrites();
+      return;
     default:
       break;
   }
+  const Impl::PictureRegisters before = impl_->pictureRegisters();
+  if (impl_->crtcPort(port, 0x3D5)) {
+    vgahw::writeCrtc(s, s.crtcIndex, value);
+  } else if (port == 0x3C0) {
+    vgahw::writeAttributePort(s, value);
+  } else if (port == 0x3C5) {
+    vgahw::writeSequencer(s, s.seqIndex, value);
+    ++impl_->accessWrites;
+    refreshPlainWrites();
+  } else if (port == 0x3C6) {
+    vgahw::writeDacPort(s, port, value);
+  }
+  if (!(impl_->pictureRegisters() == before)) impl_->scan.markChanged();
 }
 
 uint8_t Vga::readMem(uint32_t offset) { return vgahw::readByte(impl_->state, offset); }
 
-void Vga::writeMem(uint32_t offset, uint8_t value) {
-  impl_->sync();
-  vgahw::writeByte(impl_->state, offset, value);
+void Vga::writeMemSlow(uint32_t offset, uint8_t value) {
+  impl_->catchUp();
+  if (vgahw::writeByte(impl_->state, offset, value)) impl_->scan.markChanged();
 }
 
 void Vga::readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes) {
@@ -130,23 +179,25 @@ void Vga::readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes) {
 }
 
 void Vga::writeMemBlock(uint32_t offset, const uint8_t* source, uint32_t bytes) {
-  impl_->sync();
-  vgahw::writeBlock(impl_->state, offset, source, bytes);
+  impl_->catchUp();
+  if (vgahw::writeBlock(impl_->state, offset, source, bytes)) impl_->scan.markChanged();
 }
 
 void Vga::fillMemBlock(uint32_t offset, uint8_t value, uint32_t bytes) {
-  impl_->sync();
-  vgahw::fillBlock(impl_->state, offset, value, bytes);
+  impl_->catchUp();
+  if (vgahw::fillBlock(impl_->state, offset, value, bytes)) impl_->scan.markChanged();
 }
 
 void Vga::copyMemBlock(uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes) {
-  impl_->sync();
-  vgahw::copyBlock(impl_->state, destOffset, sourceOffset, bytes);
+  impl_->catchUp();
+  if (vgahw::copyBlock(impl_->state, destOffset, sourceOffset, bytes)) impl_->scan.markChanged();
 }
 
 void Vga::setMode(uint8_t mode) {
   impl_->sync();
   vgahw::applyMode(impl_->state, mode, defaultFont());
+  ++impl_->accessWrites;
+  refreshPlainWrites();
 }
 
 void Vga::loadFont(const uint8_t* glyphs, int height, int first, int count, int map) {
@@ -182,12 +233,10 @@ uint8_t Vga::graphicsRegister(uint8_t index) const { return impl_->state.gc[inde
 uint8_t Vga::crtcRegister(uint8_t index) const { return impl_->state.crtc[index & 31]; }
 uint8_t Vga::attributeRegister(uint8_t index) const { return impl_->state.attr[index & 31]; }
 
-Time Vga::nextEvent(Time now) const { return vgahw::Scanout::nextEvent(now); }
+Time Vga::nextEvent(Time now) const { return impl_->scan.next(now); }
 
 Time Vga::nextRetraceChange(Time now) const { return vgahw::Scanout::nextRetraceChange(now); }
 
-void Vga::advanceTo(Time t) {
-  if (t >= impl_->scan.nextLineTime()) impl_->scan.catchUp(t, impl_->machine);
-}
+void Vga::advanceScan(Time t) { impl_->scan.catchUp(t, impl_->machine); }
 
 }  // namespace pc

@@ -16,7 +16,7 @@
 
 namespace pc {
 
-class Vga : public Device {
+class Vga final : public Device {
  public:
   explicit Vga(Machine& machine);
   ~Vga() override;
@@ -27,7 +27,22 @@ class Vga : public Device {
   // Video memory through the graphics controller's memory map, offset from
   // A0000h (0 ... 1FFFFh).
   uint8_t readMem(uint32_t offset);
-  void writeMem(uint32_t offset, uint8_t value);
+  // Inline for the common modes (see PlainWrites), the rest out of line.
+  void writeMem(uint32_t offset, uint8_t value) {
+    const PlainWrites& p = plain_;
+    const uint32_t a = offset - p.start;
+    if (p.kind == PlainWrites::None || a >= p.size) return writeMemSlow(offset, value);
+    const bool chain4 = p.kind == PlainWrites::Chain4;
+    uint32_t& cell = p.vram[chain4 ? a & 0xFFFC : a & 0xFFFF];
+    const uint32_t planes = chain4 ? p.mapMask & (0xFFu << ((a & 3) * 8)) : p.mapMask;
+    const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
+    if (next == cell) return;
+    // Lines the beam has passed are drawn with the old contents first.
+    if (machine_.now() >= *p.nextLineTime) [[unlikely]]
+      catchUpScan();
+    *p.changed = true;
+    cell = next;
+  }
   // Bulk forms with the same result as the byte loops.
   void readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes);
   void writeMemBlock(uint32_t offset, const uint8_t* source, uint32_t bytes);
@@ -51,6 +66,13 @@ class Vga : public Device {
   uint32_t latches() const;  // byte p = latch of plane p
   // Frames whose line 400 the beam has reached since power-on.
   uint64_t framesCompleted() const;
+  // Video memory and the CPU write path as they are now. While a later
+  // call returns the same value, writing the bytes written since again to
+  // the same addresses would change nothing. kNoWriteToken when the write
+  // path is more than a store (latches, logic, set/reset, rotation, bit
+  // mask): writing twice there may not be writing once.
+  static constexpr uint64_t kNoWriteToken = ~uint64_t(0);
+  uint64_t writeToken();
   // Register file views (index registers as the ports address them).
   uint8_t sequencerRegister(uint8_t index) const;
   uint8_t graphicsRegister(uint8_t index) const;
@@ -62,11 +84,35 @@ class Vga : public Device {
   Time nextRetraceChange(Time now) const;
 
   Time nextEvent(Time now) const override;
-  void advanceTo(Time t) override;
+  // At every poll point: one comparison while the beam stays in its line.
+  void advanceTo(Time t) override {
+    if (t >= *plain_.nextLineTime) advanceScan(t);
+  }
 
  private:
+  // The write path of most drawing, kept current with the registers:
+  // chain-4 or unchained addressing with nothing between the CPU byte and
+  // the planes (write mode 0, no rotation, logic or set/reset, bit mask
+  // FFh), so a byte write is a store into the enabled planes of its cell.
+  struct PlainWrites {
+    enum Kind : uint8_t { None, Chain4, Planar };
+    Kind kind = None;
+    uint32_t mapMask = 0;          // byte p = FFh when plane p is enabled
+    uint32_t start = 0, size = 0;  // the memory window, offsets from A0000h
+    uint32_t* vram = nullptr;
+    const Time* nextLineTime = nullptr;  // scan-out's
+    bool* changed = nullptr;             // scan-out's flag of a change
+  };
+  void writeMemSlow(uint32_t offset, uint8_t value);
+  void catchUpScan();
+  void advanceScan(Time t);
+  // After anything that may change the write path's registers.
+  void refreshPlainWrites();
+
   struct Impl;
+  Machine& machine_;
   std::unique_ptr<Impl> impl_;
+  PlainWrites plain_;
 };
 
 }  // namespace pc

@@ -54,10 +54,13 @@ struct VgaState {
   uint32_t windowStart = 0x18000, windowSize = 0x8000;  // offset from A0000h
   uint32_t mapMask32 = 0xFFFFFFFFu;
   bool simpleWrite = true;  // write mode 0, no rotate/logic/set-reset, bit mask FFh
+  // simpleWrite with every plane enabled: a write is a plain store
+  bool plainStore = true;
   // colour path: a 4-bit attribute to a DAC index (palette, plane enable,
   // colour select, pixel mask), and the 8-bit mode's byte to a DAC index
   uint8_t colour16[16] = {};
   uint8_t colour256[256] = {};
+  bool colour256Identity = false;  // colour256[v] == v for every v (the usual)
   uint8_t overscan = 0;
 };
 
@@ -81,11 +84,12 @@ void writeDacPort(VgaState& s, uint16_t port, uint8_t value);
 uint8_t readDacPort(VgaState& s, uint16_t port);
 // memory.cpp
 void updateAccess(VgaState& s);
-// (readByte/writeByte: memory_access.h)
-void writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t bytes);
-void fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes);
+// (readByte/writeByte: memory_access.h) The writes return true when they
+// changed video memory.
+bool writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t bytes);
+bool fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes);
 void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes);
-void copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes);
+bool copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t bytes);
 // modes.cpp: false for modes the BIOS does not know (nothing changes)
 bool applyMode(VgaState& s, uint8_t mode, const uint8_t* font);
 void defaultPalette256(uint8_t* rgb768);

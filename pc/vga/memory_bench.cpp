@@ -1,0 +1,95 @@
+// Video memory writes against memcpy of the same bytes: 64000 bytes a
+// screen through Machine::write8 (byte writes) and through writeBlock, in
+// chain-4 (mode 13h) and unchained with every plane enabled. Each pass
+// writes other values than the last, so every byte really changes. The
+// counter x_memcpy is the time of a pass over a memcpy of the same 64000
+// bytes into host memory.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "pc/machine.h"
+#include "pc/vga/vga.h"
+
+namespace {
+
+constexpr uint32_t kScreen = 0xA0000;
+constexpr uint32_t kBytes = 64000;
+
+// Nanoseconds of one memcpy of kBytes (the best of many).
+double memcpyNanoseconds() {
+  std::vector<uint8_t> from(kBytes), to(kBytes);
+  double best = 1e30;
+  for (int round = 0; round < 200; ++round) {
+    from[round % kBytes] = uint8_t(round);
+    auto start = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), kBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    std::chrono::duration<double, std::nano> d = std::chrono::steady_clock::now() - start;
+    best = std::min(best, d.count());
+  }
+  return best;
+}
+
+// Mode 13h, unchained (memory mode 06h, as mode X sets it) when asked.
+void setUp(pc::Machine& m, bool unchained) {
+  m.vga().setMode(0x13);
+  if (!unchained) return;
+  m.outb(0x3C4, 0x04);
+  m.outb(0x3C5, 0x06);
+  m.outb(0x3C4, 0x02);
+  m.outb(0x3C5, 0x0F);
+}
+
+void report(benchmark::State& state) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
+  state.counters["x_memcpy"] =
+      benchmark::Counter(double(state.iterations()) * memcpyNanoseconds() * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ByteWrites(benchmark::State& state, bool unchained) {
+  pc::Machine m(pc::MachineConfig{});
+  setUp(m, unchained);
+  uint8_t v = 1;
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < kBytes; ++i) m.write8(kScreen + i, uint8_t(v + i));
+    v = uint8_t(v + 7);
+  }
+  report(state);
+}
+BENCHMARK_CAPTURE(BM_ByteWrites, chain4, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ByteWrites, unchained, true)->Unit(benchmark::kMicrosecond);
+
+void BM_BlockWrite(benchmark::State& state, bool unchained) {
+  pc::Machine m(pc::MachineConfig{});
+  setUp(m, unchained);
+  std::vector<uint8_t> source(kBytes);
+  uint8_t v = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (uint32_t i = 0; i < kBytes; ++i) source[i] = uint8_t(v + i);
+    v = uint8_t(v + 7);
+    state.ResumeTiming();
+    m.writeBlock(kScreen, source.data(), kBytes);
+  }
+  report(state);
+}
+BENCHMARK_CAPTURE(BM_BlockWrite, chain4, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BlockWrite, unchained, true)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint8_t> from(kBytes, 1), to(kBytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

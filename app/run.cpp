@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/autoplay.h"
+#include "app/chapter_survey.h"
 #include "app/folders.h"
 #include "app/interrupt_watch.h"
 #include "app/programs.h"
@@ -34,7 +35,15 @@ pc::MachineConfig machineConfig(const Options& o, const pc::DosFolders& folders)
 host::HostOptions hostOptions(const Options& o) {
   host::HostOptions h;
   h.headless = o.headless;
-  h.smoothScaling = o.smooth;
+  h.scale = o.scale;
+  h.windowWidth = o.windowWidth;
+  h.windowHeight = o.windowHeight;
+  h.fullscreen = o.fullscreen;
+  h.volume = o.volume;
+  h.videoWidth = o.videoWidth;
+  h.videoHeight = o.videoHeight;
+  h.start = o.start;
+  h.program = o.program;
   h.recordDir = o.recordDir;
   h.png = o.pngSelection;
   h.videoFile = o.videoFile;
@@ -43,6 +52,21 @@ host::HostOptions hostOptions(const Options& o) {
   h.maxFrames = o.frames;
   h.progress = o.headless;
   return h;
+}
+
+// --list: the chapters of the keyless show with their start times.
+int listChapters(const std::string& gameFolder) {
+  host::ChapterTable table;
+  if (!cachedShowChapters(gameFolder, table)) {
+    std::string error;
+    message("finding the chapters (the show runs once, headless; kept for the next time)...");
+    if (!surveyShowChapters(gameFolder, table, error)) {
+      message(error);
+      return kExitHostQuit;
+    }
+  }
+  std::fputs(host::chapterListText(table).c_str(), stdout);
+  return 0;
 }
 
 }  // namespace
@@ -59,6 +83,8 @@ int run(const Options& options) {
   }
   if (!warning.empty()) message(warning);
 
+  if (options.list) return listChapters(folders.game);
+
   std::string tail = dosTail(options.dosArgs);
   if (options.autoplay) {
     std::string autoplayArgs;
@@ -70,7 +96,14 @@ int run(const Options& options) {
     if (options.dosArgs.empty()) tail = autoplayArgs;
   }
 
-  std::unique_ptr<host::Host> host = host::Host::create(hostOptions(options), error);
+  host::HostOptions hostSettings = hostOptions(options);
+  // The show's length for the progress line and the window title, when a
+  // survey has found it before.
+  if (options.program.empty() && (hostSettings.progress || !options.headless)) {
+    host::ChapterTable table;
+    if (cachedShowChapters(folders.game, table)) hostSettings.showChapters = table;
+  }
+  std::unique_ptr<host::Host> host = host::Host::create(hostSettings, error);
   if (!host) {
     message(error);
     return kExitBadOptions;
@@ -97,12 +130,14 @@ int run(const Options& options) {
   try {
     pc::ExecResult result = dos.exec(program, tail);
     if (result.error) {
+      host->endStatusLine();
       message("cannot start " + program + ": DOS error " + std::to_string(result.error));
       status = kExitHostQuit;
     } else {
       status = result.status & 0xFF;
     }
   } catch (const pc::HostQuit& quit) {
+    host->endStatusLine();
     if (!quit.message.empty())
       message(quit.message.rfind("lumenf: ", 0) == 0 ? quit.message.substr(8) : quit.message);
     status = quit.status;
@@ -111,6 +146,8 @@ int run(const Options& options) {
     status = exit.code;
   }
   host->finish();
+  // A --start the run never reached wrote nothing of what was asked.
+  if (!host->startReached() && status == 0) status = kExitBadOptions;
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -11,8 +12,10 @@
 #include "host/key_script.h"
 #include "host/machine_keys.h"
 #include "host/progress_line.h"
+#include "host/run_summary.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_window.h"
+#include "host/seeking.h"
 #include "host/trace_file.h"
 #include "host/video_encoder.h"
 
@@ -45,7 +48,7 @@ class HostInput : public pc::Machine::Input {
   SdlWindow* window_;
 };
 
-class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
+class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
  public:
   explicit HostImpl(HostOptions options) : options_(std::move(options)) {}
   ~HostImpl() override { finish(); }
@@ -69,7 +72,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     }
     if (!options_.videoFile.empty()) {
       video_.emplace();
-      if (!video_->start(options_.videoFile, error)) return false;
+      if (!video_->start(options_.videoFile, options_.videoWidth, options_.videoHeight, error))
+        return false;
       if (!audio_) {
         // The sound track needs a WAV; without a record folder it is a
         // temporary file beside the video.
@@ -79,10 +83,21 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     }
     if (!options_.headless) {
       window_.emplace();
-      if (!window_->open(options_.smoothScaling, options_.recordDir, error)) return false;
+      if (!window_->open(options_.scale != ScaleMode::Nearest, options_.recordDir, error))
+        return false;
       device_.emplace();
     }
-    if (options_.headless && options_.progress) progress_.emplace();
+    if (options_.headless && options_.progress) {
+      progress_.emplace();
+      progress_->setFrameLimit(options_.maxFrames);
+      if (options_.showChapters && options_.program.empty())
+        progress_->setTotal(options_.showChapters->endTime);
+    }
+    if (options_.start) {
+      seeker_.seekTo(*options_.start);
+      if (progress_) progress_->setSeeking(options_.start->text);
+    }
+    started_ = std::chrono::steady_clock::now();
     finished_ = false;
     return true;
   }
@@ -92,14 +107,26 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     input_.emplace(machine, keyItems_, window_ ? &*window_ : nullptr);
     machine.setFrameSink(this);
     machine.setSoundSink(this);
-    if (trace_) machine.setTraceSink(&*trace_);
+    // The trace feeds the chapters (and the --trace file when there is one).
+    machine.setTraceSink(this);
     machine.setInput(&*input_);
   }
+
+  void endStatusLine() override {
+    if (progress_) progress_->finish();
+  }
+
+  bool startReached() const override { return !seeker_.active(); }
 
   void finish() override {
     if (finished_) return;
     finished_ = true;
-    if (progress_) progress_->finish();
+    endStatusLine();
+    if (seeker_.active()) {
+      std::fprintf(stderr, "lumenf: --start %s: the run ended at %s (frame %llu) before it\n",
+                   seeker_.target().text.c_str(), clockText(chapters_.table().endTime).c_str(),
+                   static_cast<unsigned long long>(chapters_.table().endFrame));
+    }
     std::string error;
     auto report = [&](bool ok) {
       if (!ok) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
@@ -107,8 +134,11 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     };
     if (capture_) report(capture_->close(error));
     if (audio_) report(audio_->close(error));
+    bool videoWritten = false;
     if (video_) {
-      report(video_->finish(audio_ ? audio_->path() : "", soundWritten_, firstSound_, error));
+      videoWritten =
+          video_->finish(audio_ ? audio_->path() : "", soundWritten_, firstSound_, error);
+      report(videoWritten);
     }
     if (!videoWav_.empty()) {
       std::error_code ec;
@@ -117,14 +147,36 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (trace_) report(trace_->close(error));
     if (device_) device_->close();
     if (window_) window_->close();
+    RunSummary summary;
+    summary.framesShown = frames_;
+    summary.runTime = std::chrono::steady_clock::now() - started_;
+    summary.recordDir = options_.recordDir;
+    summary.pngFrames = pngFrames_;
+    summary.videoFile = videoWritten ? options_.videoFile : "";
+    summary.traceFile = options_.traceFile;
+    if (videoWritten) std::fprintf(stderr, "lumenf: %s\n", videoLine(summary).c_str());
+    if (progress_) std::fprintf(stderr, "lumenf: %s\n", summaryLine(summary).c_str());
+  }
+
+  // ---- trace
+  void line(const std::string& json) override {
+    chapters_.traceLine(json);
+    if (trace_) trace_->line(json);
   }
 
   // ---- frames
   void frame(const pc::FrameInfo& info) override {
-    if (capture_) capture_->frame(info);
+    chapters_.frame(info);
+    if (seeker_.reached(info, chapters_.table()) && progress_) progress_->setSeeking("");
+    if (progress_) progress_->frame(info);
+    // Nothing is shown or counted while seeking.
+    if (seeker_.active()) return;
+    if (capture_) {
+      capture_->frame(info);
+      if (options_.png.wants(info.number)) ++pngFrames_;
+    }
     if (video_) video_->frame(info);
     if (window_) window_->frame(info);
-    if (progress_) progress_->frame(info);
     ++frames_;
     if (options_.maxFrames && frames_ >= options_.maxFrames && machine_ && !quitAsked_) {
       quitAsked_ = true;
@@ -138,6 +190,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (device_) device_->configure(rate, channels);
   }
   void write(const int16_t* samples, size_t frames) override {
+    if (seeker_.active()) return;
     if (!soundWritten_ && frames > 0) {
       soundWritten_ = true;
       firstSound_ = machine_ ? machine_->now() : 0;
@@ -160,7 +213,11 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   std::optional<SdlAudio> device_;
   std::optional<ProgressLine> progress_;
   std::optional<HostInput> input_;
+  ChapterTracker chapters_;
+  Seeker seeker_;
+  std::chrono::steady_clock::time_point started_;
   uint64_t frames_ = 0;
+  uint64_t pngFrames_ = 0;
   bool quitAsked_ = false;
   bool soundWritten_ = false;
   pc::Time firstSound_ = 0;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/rgb_frame.h"
-
 namespace host {
 namespace {
 
@@ -27,7 +25,8 @@ bool isWebm(const std::string& file) { return endsWith(file, ".webm"); }
 
 std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                                      const std::string& file,
-                                                     const std::string& partFile) {
+                                                     const std::string& partFile, int width,
+                                                     int height) {
   std::vector<std::string> args = {ffmpeg,
                                    "-hide_banner",
                                    "-loglevel",
@@ -38,7 +37,7 @@ std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                    "-pixel_format",
                                    "rgb24",
                                    "-video_size",
-                                   std::to_string(kVideoWidth) + "x" + std::to_string(kVideoHeight),
+                                   std::to_string(width) + "x" + std::to_string(height),
                                    "-framerate",
                                    "25175000/359200",
                                    "-i",
@@ -88,11 +87,18 @@ VideoEncoder::~VideoEncoder() {
   }
 }
 
-bool VideoEncoder::start(const std::string& file, std::string& error) {
+bool VideoEncoder::start(const std::string& file, int width, int height, std::string& error) {
   if (file.empty()) {
     error = "--video needs a file name";
     return false;
   }
+  // H.264 and VP9 in 4:2:0 want even sizes.
+  if (width < 16 || height < 16 || width > 7680 || height > 4320 || width % 2 || height % 2) {
+    error = "--video-size wants even sizes from 16x16 to 7680x4320";
+    return false;
+  }
+  width_ = width;
+  height_ = height;
   file_ = file;
   partFile_ = file + ".part.mkv";
   // ffmpeg would only find out at the first frame: try the folder now.
@@ -112,7 +118,7 @@ bool VideoEncoder::start(const std::string& file, std::string& error) {
   // A dead encoder must not kill the run through SIGPIPE; write() reports it.
   std::signal(SIGPIPE, SIG_IGN);
   std::string why;
-  if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_), true, encoder_, why)) {
+  if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_, width_, height_), true, encoder_, why)) {
     std::filesystem::remove(partFile_, ec);
     error = file + ": " + why;
     return false;
@@ -142,7 +148,17 @@ void VideoEncoder::frame(const pc::FrameInfo& info) {
         pc::timeOfDots(std::max<int64_t>(0, pc::dotsAt(info.time) - 400 * pc::kDotsPerLine));
   }
   // A repeated frame is the last one's picture again: send the same bytes.
-  if (!info.repeat || rgb_.empty()) scaleToRgb24(info, kVideoWidth, kVideoHeight, rgb_);
+  if (!info.repeat || rgb_.empty()) {
+    framePicture(info, picture_);
+    scalePicture(picture_, width_, height_, ScaleMode::Sharp, scaled_);
+    rgb_.resize(scaled_.pixels.size() * 3);
+    uint8_t* p = rgb_.data();
+    for (uint32_t c : scaled_.pixels) {
+      *p++ = uint8_t(c >> 16);
+      *p++ = uint8_t(c >> 8);
+      *p++ = uint8_t(c);
+    }
+  }
   if (!writeAll(rgb_.data(), rgb_.size())) {
     failed_ = true;
     error_ = file_ + ": the encoder stopped taking frames: " + std::strerror(errno);

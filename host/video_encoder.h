@@ -1,4 +1,5 @@
-// --video FILE: every frame scaled to 640x480 (4:3, nearest) and piped as raw
+// --video FILE: every frame scaled to the video size (1280x960 unless
+// --video-size says otherwise; sharp scaling) and piped as raw
 // RGB to ffmpeg at the display's 70.086 Hz (25175000/359200 frames a second);
 // at the end a second ffmpeg pass muxes the finished WAV in, starting at the
 // virtual time the first sound came. Both passes get fixed argument vectors
@@ -10,18 +11,19 @@
 #include <vector>
 
 #include "host/child_process.h"
+#include "host/sharp_scaler.h"
 #include "pc/machine.h"
 
 namespace host {
 
-constexpr int kVideoWidth = 640;
-constexpr int kVideoHeight = 480;
+constexpr int kVideoWidth = 1280;
+constexpr int kVideoHeight = 960;
 
 class VideoEncoder : public pc::FrameSink {
  public:
   ~VideoEncoder() override;
   // Checks for ffmpeg and starts the first pass. False with a message.
-  bool start(const std::string& file, std::string& error);
+  bool start(const std::string& file, int width, int height, std::string& error);
   void frame(const pc::FrameInfo& info) override;
   // Ends the first pass and muxes `audioWav` (empty or without samples: no
   // sound track) at `audioStart` virtual time. Removes the temporary file.
@@ -30,7 +32,7 @@ class VideoEncoder : public pc::FrameSink {
 
   // The argument vectors, exposed for tests.
   static std::vector<std::string> firstPassArgs(const std::string& ffmpeg, const std::string& file,
-                                                const std::string& partFile);
+                                                const std::string& partFile, int width, int height);
   static std::vector<std::string> muxArgs(const std::string& ffmpeg, const std::string& file,
                                           const std::string& partFile, const std::string& audioWav,
                                           double audioOffsetSeconds);
@@ -43,8 +45,10 @@ class VideoEncoder : public pc::FrameSink {
   ChildProcess encoder_;
   bool started_ = false;
   bool failed_ = false;
+  int width_ = kVideoWidth, height_ = kVideoHeight;
   uint64_t frames_ = 0;
   pc::Time firstFrameStart_ = 0;
+  ArgbPicture picture_, scaled_;
   std::vector<uint8_t> rgb_;
   std::string error_;
 };

@@ -118,7 +118,6 @@ bool surveyShowChapters(const std::string& gameFolder, host::ChapterTable& out,
   if (!resolveFolders(folders, error, warning) || !prepareAutoplay(folders.driveC, tail, error))
     return false;
   pc::MachineConfig config;
-  config.clock = pc::ClockMode::Deterministic;
   config.headless = true;
   config.folders = folders;
   pc::Machine machine(config);

@@ -23,7 +23,6 @@ void message(const std::string& text) {
 
 pc::MachineConfig machineConfig(const Options& o, const pc::DosFolders& folders) {
   pc::MachineConfig config;
-  config.clock = o.deterministic ? pc::ClockMode::Deterministic : pc::ClockMode::Realtime;
   config.headless = o.headless;
   config.mousePresent = o.mouse;
   if (o.lowMemory) config.lowMemoryLimit = *o.lowMemory;
@@ -35,6 +34,7 @@ pc::MachineConfig machineConfig(const Options& o, const pc::DosFolders& folders)
 host::HostOptions hostOptions(const Options& o) {
   host::HostOptions h;
   h.headless = o.headless;
+  h.paced = !o.deterministic;
   h.scale = o.scale;
   h.windowWidth = o.windowWidth;
   h.windowHeight = o.windowHeight;

@@ -109,41 +109,49 @@ int run(const Options& options) {
     return kExitBadOptions;
   }
 
-  pc::Machine machine(machineConfig(options, folders));
-  pc::Dos& dos = machine.dos();
-  registerShowPrograms(dos);
-  registerTestPrograms(dos);
-  for (const char* name : {"BLASTER", "ULTRASND"})
-    if (const char* value = std::getenv(name)) dos.setenv(name, value);
-  for (const auto& [name, value] : options.env) dos.setenv(name, value);
-
   std::string program = options.program.empty() ? "lumenf.exe" : options.program;
-  if (!dos.programExists(program)) {
-    host->finish();
-    message("there is no program " + program + " (see --help for the programs there are)");
-    return kExitHostQuit;
-  }
-
-  host->attach(machine);
-  InterruptWatch watch(machine, kExitInterrupted);
   int status = 0;
-  try {
-    pc::ExecResult result = dos.exec(program, tail);
-    if (result.error) {
-      host->endStatusLine();
-      message("cannot start " + program + ": DOS error " + std::to_string(result.error));
-      status = kExitHostQuit;
-    } else {
-      status = result.status & 0xFF;
+  // A seek back in the window starts the run again on a new machine.
+  for (bool again = true; again;) {
+    again = false;
+    pc::Machine machine(machineConfig(options, folders));
+    pc::Dos& dos = machine.dos();
+    registerShowPrograms(dos);
+    registerTestPrograms(dos);
+    for (const char* name : {"BLASTER", "ULTRASND"})
+      if (const char* value = std::getenv(name)) dos.setenv(name, value);
+    for (const auto& [name, value] : options.env) dos.setenv(name, value);
+
+    if (!dos.programExists(program)) {
+      host->finish();
+      message("there is no program " + program + " (see --help for the programs there are)");
+      return kExitHostQuit;
     }
-  } catch (const pc::HostQuit& quit) {
-    host->endStatusLine();
-    if (!quit.message.empty())
-      message(quit.message.rfind("lumenf: ", 0) == 0 ? quit.message.substr(8) : quit.message);
-    status = quit.status;
-  } catch (const pc::ProgramExit& exit) {
-    // Left outside any program (cannot happen through exec).
-    status = exit.code;
+
+    host->attach(machine);
+    InterruptWatch watch(machine, kExitInterrupted);
+    try {
+      pc::ExecResult result = dos.exec(program, tail);
+      if (result.error) {
+        host->endStatusLine();
+        message("cannot start " + program + ": DOS error " + std::to_string(result.error));
+        status = kExitHostQuit;
+      } else {
+        status = result.status & 0xFF;
+      }
+    } catch (const pc::HostQuit& quit) {
+      if (host->restartRequested()) {
+        again = true;
+        continue;
+      }
+      host->endStatusLine();
+      if (!quit.message.empty())
+        message(quit.message.rfind("lumenf: ", 0) == 0 ? quit.message.substr(8) : quit.message);
+      status = quit.status;
+    } catch (const pc::ProgramExit& exit) {
+      // Left outside any program (cannot happen through exec).
+      status = exit.code;
+    }
   }
   host->finish();
   // A --start the run never reached wrote nothing of what was asked.

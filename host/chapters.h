@@ -41,7 +41,8 @@ const std::vector<std::string>& knownChapterNames();
 
 // Where --start goes: a chapter (by key or alias), a virtual time, or a frame.
 struct StartPoint {
-  enum class Kind { Chapter, Time, Frame } kind = Kind::Time;
+  // NextChapter: whichever chapter begins next (the window's F10).
+  enum class Kind { Chapter, Time, Frame, NextChapter } kind = Kind::Time;
   std::string chapter;  // a key or alias, normalised by chapterKey
   pc::Time time = 0;
   uint64_t frame = 0;

@@ -19,30 +19,48 @@
 #include "host/seeking.h"
 #include "host/trace_file.h"
 #include "host/video_encoder.h"
+#include "host/viewer.h"
+#include "host/window_keys.h"
 
 namespace host {
 namespace {
 
 // Input of a run: the key script (if any) and the window's events (if any).
 // With a window the user can always type more, so it is never exhausted.
+// The keys typed in the window go in at frame starts (window_keys.h); a run
+// started again by a seek back first replays those typed before the target.
 class HostInput : public pc::Machine::Input {
  public:
-  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window)
-      : machine_(machine), keys_(machine), script_(std::move(items), keys_), window_(window) {}
+  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window,
+            std::vector<KeyItem> replay)
+      : machine_(machine),
+        keys_(machine),
+        script_(std::move(items), keys_),
+        windowKeys_(machine, keys_),
+        replay_(std::move(replay), windowKeys_),
+        window_(window) {}
 
   // The window adds no events of its own: a window run sees exactly the
-  // events of a headless one.
-  pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
+  // events of a headless one, plus the keys typed.
+  pc::Time nextEvent(pc::Time now) const override {
+    return std::min({script_.nextEvent(now), replay_.nextEvent(now), windowKeys_.nextEvent()});
+  }
   void advanceTo(pc::Time t) override {
-    if (window_) window_->pollEvents(machine_, keys_);
+    replay_.advanceTo(t);
+    if (window_) window_->pollEvents(machine_, windowKeys_);
+    windowKeys_.advanceTo(t);
     script_.advanceTo(t);
   }
   bool exhausted() const override { return !window_ && script_.exhausted(); }
+  KeyTarget& windowKeys() { return windowKeys_; }
+  const std::vector<KeyItem>& typed() const { return windowKeys_.log(); }
 
  private:
   pc::Machine& machine_;
   MachineKeys keys_;
   KeyScriptInput script_;
+  WindowKeys windowKeys_;
+  KeyScriptInput replay_;  // types into windowKeys_, so the log holds it again
   SdlWindow* window_;
 };
 
@@ -81,10 +99,18 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     }
     if (!options_.headless) {
       window_.emplace();
-      if (!window_->open(options_.scale != ScaleMode::Nearest, options_.recordDir, error))
-        return false;
+      WindowSettings settings;
+      settings.scale = options_.scale;
+      settings.width = options_.windowWidth;
+      settings.height = options_.windowHeight;
+      settings.fullscreen = options_.fullscreen;
+      if (!window_->open(settings, error)) return false;
     }
     if (options_.paced) device_.emplace();
+    if (window_) {
+      viewer_.emplace(*window_, device_ ? &*device_ : nullptr, seeker_, chapters_, options_.volume,
+                      options_.program.empty() ? options_.showChapters : std::nullopt);
+    }
     if (options_.headless && options_.progress) {
       progress_.emplace();
       progress_->setFrameLimit(options_.maxFrames);
@@ -94,6 +120,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     if (options_.start) {
       seeker_.seekTo(*options_.start);
       if (progress_) progress_->setSeeking(options_.start->text);
+      if (viewer_) viewer_->seekForward(*options_.start, options_.start->text);
     }
     started_ = std::chrono::steady_clock::now();
     finished_ = false;
@@ -102,13 +129,18 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
 
   void attach(pc::Machine& machine) override {
     machine_ = &machine;
-    input_.emplace(machine, keyItems_, window_ ? &*window_ : nullptr);
+    input_.emplace(machine, keyItems_, window_ ? &*window_ : nullptr, std::move(replay_));
+    replay_.clear();
     machine.setFrameSink(this);
     machine.setSoundSink(this);
     // The trace feeds the chapters (and the --trace file when there is one).
     machine.setTraceSink(this);
     machine.setInput(&*input_);
-    if (options_.paced) {
+    if (viewer_) {
+      // The viewer paces (when the run is paced) and holds while paused.
+      viewer_->attach(machine, input_->windowKeys(), options_.paced);
+      machine.setPacer(&*viewer_);
+    } else if (options_.paced) {
       pacer_.emplace(machine, device_ ? &*device_ : nullptr,
                      [&machine] { return machine.quitRequested(); });
       machine.setPacer(&*pacer_);
@@ -120,6 +152,24 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   }
 
   bool startReached() const override { return !seeker_.active(); }
+
+  bool restartRequested() override {
+    std::optional<uint64_t> to = viewer_ ? viewer_->takeRestart() : std::nullopt;
+    if (!to) return false;
+    // The new run replays what was typed before the target, then seeks there.
+    replay_ = keysBefore(input_->typed(), *to);
+    chapters_ = ChapterTracker{};
+    seeker_.cancel();
+    if (*to > 0) {
+      StartPoint target;
+      target.kind = StartPoint::Kind::Frame;
+      target.frame = *to;
+      target.text = "frame " + std::to_string(*to);
+      seeker_.seekTo(target);
+    }
+    quitAsked_ = false;
+    return true;
+  }
 
   void finish() override {
     if (finished_) return;
@@ -172,6 +222,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     chapters_.frame(info);
     if (seeker_.reached(info, chapters_.table()) && progress_) progress_->setSeeking("");
     if (progress_) progress_->frame(info);
+    if (viewer_) viewer_->frame(info);
     // Nothing is shown or counted while seeking.
     if (seeker_.active()) return;
     if (capture_) {
@@ -189,6 +240,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
 
   // ---- sound
   void configure(int rate, int channels) override {
+    channels_ = std::max(1, channels);
     if (audio_) audio_->configure(rate, channels);
     if (device_) {
       device_->configure(rate, channels);
@@ -203,7 +255,9 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
       firstSound_ = machine_ ? machine_->now() : 0;
     }
     if (audio_) audio_->write(samples, frames);
-    if (device_) device_->write(samples, frames);
+    if (device_)
+      device_->write(viewer_ ? viewer_->deviceSound(samples, frames * size_t(channels_)) : samples,
+                     frames);
   }
   size_t queuedFrames() const override { return device_ ? device_->queuedFrames() : 0; }
 
@@ -221,11 +275,14 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   std::optional<RunPacer> pacer_;
   std::optional<ProgressLine> progress_;
   std::optional<HostInput> input_;
+  std::vector<KeyItem> replay_;
+  std::optional<Viewer> viewer_;
   ChapterTracker chapters_;
   Seeker seeker_;
   std::chrono::steady_clock::time_point started_;
   uint64_t frames_ = 0;
   uint64_t pngFrames_ = 0;
+  int channels_ = 2;
   bool quitAsked_ = false;
   bool soundWritten_ = false;
   pc::Time firstSound_ = 0;

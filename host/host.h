@@ -58,6 +58,9 @@ class Host {
   virtual void endStatusLine() = 0;
   // False when a --start point was never reached (the run ended first).
   virtual bool startReached() const = 0;
+  // After the machine unwound (HostQuit): true when that was a seek back in
+  // the window, and the run is to start again on a new machine (attach it).
+  virtual bool restartRequested() = 0;
   // Flushes and closes every output (WAV header, video, trace); prints the
   // last progress line. Safe to call twice.
   virtual void finish() = 0;

@@ -1,34 +1,23 @@
 #include "host/sdl_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
-#include "host/indexed_png.h"
-#include "host/rgb_frame.h"
+#include "host/screenshot.h"
 #include "host/sdl_keymap.h"
 #include "host/window_layout.h"
+#include "host/window_notes.h"
 
 namespace host {
 
-std::string nextShotPath(const std::string& dir) {
-  namespace fs = std::filesystem;
-  for (int n = 1;; ++n) {
-    char name[40];
-    std::snprintf(name, sizeof name, "lumenf-shot-%04d.png", n);
-    fs::path path = fs::path(dir.empty() ? "." : dir) / name;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return path.string();
-  }
-}
-
 SdlWindow::~SdlWindow() { close(); }
 
-bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
-  smooth_ = smooth;
-  shotDir_ = std::move(shotDir);
+bool SdlWindow::open(const WindowSettings& settings, std::string& error) {
+  settings_ = settings;
   // Ctrl-C in the terminal is the command's own business, not a window event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -48,8 +37,21 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
         "use --headless to run without one";
     return false;
   }
-  window_ = SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int w = settings_.width, h = settings_.height;
+  if (w <= 0 || h <= 0) {
+    // 960x720, or the largest multiple of 320x240 that leaves room on a
+    // smaller display.
+    w = 960, h = 720;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      int k = std::clamp(std::min((usable.w - 40) / 320, (usable.h - 60) / 240), 1, 3);
+      w = 320 * k, h = 240 * k;
+    }
+  }
+  fullscreen_ = settings_.fullscreen;
+  window_ =
+      SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     close();
@@ -70,6 +72,8 @@ bool SdlWindow::open(bool smooth, std::string shotDir, std::string& error) {
 }
 
 void SdlWindow::close() {
+  if (noteTexture_) SDL_DestroyTexture(noteTexture_);
+  noteTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) {
@@ -85,6 +89,7 @@ void SdlWindow::frame(const pc::FrameInfo& info) {
   if (!renderer_ || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
   // Frames that come faster than a screen can show (a catch-up after a host
   // stall) are not drawn; a repeat of the shown picture needs no redraw.
+  frameNumber_ = info.number;
   if (!info.repeat || !havePicture_) {
     keepFrame(info);
     pendingRedraw_ = true;
@@ -113,31 +118,38 @@ void SdlWindow::keepFrame(const pc::FrameInfo& info) {
 
 void SdlWindow::draw() {
   pendingRedraw_ = false;
-  if (!texture_ || textureWidth_ != width_ || textureHeight_ != height_) {
+  std::vector<const uint8_t*> lines;
+  for (size_t y = 0; y * 768 < lineDacs_.size(); ++y) lines.push_back(&lineDacs_[y * 768]);
+  pc::FrameInfo info;
+  info.width = width_;
+  info.height = height_;
+  info.pixels = pixels_.data();
+  info.dac = dac_.data();
+  info.lineDac = lines.empty() ? nullptr : lines.data();
+  framePicture(info, source_);
+  scaleToWindow();
+  present();
+}
+
+// The picture scaled to the pixels it covers in the window, as a texture of
+// exactly that size (drawn 1:1, so what is shown is what a screenshot holds).
+void SdlWindow::scaleToWindow() {
+  if (!renderer_ || source_.pixels.empty()) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
+  if (r.w <= 0 || r.h <= 0) return;
+  scalePicture(source_, r.w, r.h, settings_.scale, scaled_);
+  if (!texture_ || textureWidth_ != r.w || textureHeight_ != r.h) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width_, height_);
+                                 r.w, r.h);
     if (!texture_) return;
-    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    textureWidth_ = width_;
-    textureHeight_ = height_;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureWidth_ = r.w;
+    textureHeight_ = r.h;
   }
-  size_t count = size_t(width_) * size_t(height_);
-  argb_.resize(count);
-  uint32_t palette[256];
-  const uint8_t* paletteOf = nullptr;
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* dac = lineDacs_.empty() ? dac_.data() : &lineDacs_[size_t(y) * 768];
-    if (dac != paletteOf) {
-      dacToArgb(dac, palette);
-      paletteOf = dac;
-    }
-    const uint8_t* src = pixels_.data() + size_t(y) * size_t(width_);
-    uint32_t* dst = argb_.data() + size_t(y) * size_t(width_);
-    for (int x = 0; x < width_; ++x) dst[x] = palette[src[x]];
-  }
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), width_ * 4);
-  present();
+  SDL_UpdateTexture(texture_, nullptr, scaled_.pixels.data(), r.w * 4);
 }
 
 void SdlWindow::present() {
@@ -147,26 +159,92 @@ void SdlWindow::present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_) {
-    Rect r = pictureRect(w, h, smooth_);
-    SDL_Rect dest{r.x, r.y, r.w, r.h};
+    Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
+    if (r.w != textureWidth_ || r.h != textureHeight_) {
+      scaleToWindow();
+      r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
+    }
+    SDL_Rect dest{r.x, r.y, textureWidth_, textureHeight_};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   }
+  drawNotes();
   SDL_RenderPresent(renderer_);
 }
 
+void SdlWindow::drawNotes() {
+  std::vector<std::string> lines;
+  if (keyList_) lines = keyListLines();
+  if (!note_.empty()) {
+    if (!lines.empty()) lines.push_back("");
+    lines.insert(lines.end(), note_.begin(), note_.end());
+  }
+  if (!flash_.empty() && std::chrono::steady_clock::now() < flashUntil_) {
+    if (!lines.empty()) lines.push_back("");
+    lines.push_back(flash_);
+  } else {
+    flash_.clear();
+  }
+  if (lines.empty()) return;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // Text of 16 dots a line at about 1/30 of the height, two or more pixels a dot at 720 lines.
+  int scale = std::max(1, h / 360);
+  noteBox(lines, scale, noteBox_);
+  if (noteTexture_) SDL_DestroyTexture(noteTexture_);
+  noteTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                   noteBox_.width, noteBox_.height);
+  if (!noteTexture_) return;
+  SDL_SetTextureBlendMode(noteTexture_, SDL_BLENDMODE_BLEND);
+  SDL_UpdateTexture(noteTexture_, nullptr, noteBox_.pixels.data(), noteBox_.width * 4);
+  Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
+  int margin = 8 * scale;
+  SDL_Rect dest{r.x + margin, r.y + margin, noteBox_.width, noteBox_.height};
+  SDL_RenderCopy(renderer_, noteTexture_, nullptr, &dest);
+}
+
+void SdlWindow::setTitle(const std::string& title) {
+  if (!window_ || title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindow::setNote(std::vector<std::string> lines) {
+  if (lines == note_) return;
+  note_ = std::move(lines);
+  redraw();
+}
+
+void SdlWindow::flashNote(std::string line) {
+  flash_ = std::move(line);
+  flashUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  redraw();
+}
+
+void SdlWindow::redraw() {
+  if (pendingRedraw_) {
+    draw();
+  } else {
+    present();
+  }
+}
+
+void SdlWindow::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 void SdlWindow::screenshot() {
-  if (pixels_.empty()) return;
-  std::string path = nextShotPath(shotDir_);
+  if (scaled_.pixels.empty()) return;
+  std::string folder = settings_.shotDir.empty() ? picturesFolder() : settings_.shotDir;
+  std::string path = screenshotPath(folder, chapter_, frameNumber_);
   std::string error;
-  std::vector<const uint8_t*> lines;
-  for (size_t y = 0; y * 768 < lineDacs_.size(); ++y) lines.push_back(&lineDacs_[y * 768]);
-  if (writeIndexedPng(
-          path,
-          {width_, height_, pixels_.data(), dac_.data(), lines.empty() ? nullptr : lines.data()},
-          error)) {
-    std::fprintf(stderr, "lumenf: screenshot %s\n", path.c_str());
+  if (writeScreenshot(path, scaled_, error)) {
+    std::fprintf(stderr, "lumenf: screenshot %s (%dx%d)\n", path.c_str(), scaled_.width,
+                 scaled_.height);
+    flashNote("Screenshot " + std::filesystem::path(path).filename().string());
   } else {
     std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+    flashNote("Screenshot failed (see the terminal)");
   }
 }
 
@@ -199,19 +277,26 @@ void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
         }
         break;
       case SDL_KEYDOWN: {
-        if (e.key.repeat) break;  // the PC keyboard repeats on its own
         SDL_Scancode sc = e.key.keysym.scancode;
-        if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-            (e.key.keysym.mod & KMOD_ALT)) {
-          fullscreen_ = !fullscreen_;
-          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-          swallowReturn_ = true;
+        if (std::optional<ViewerKey> v = viewerKeyFor(sc, e.key.keysym.mod)) {
+          if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) swallowReturn_ = true;
+          // Volume and seeking keys repeat while held; the others do not.
+          bool repeats = *v == ViewerKey::VolumeDown || *v == ViewerKey::VolumeUp ||
+                         *v == ViewerKey::Back || *v == ViewerKey::Forward;
+          if (e.key.repeat && !repeats) break;
+          if (*v == ViewerKey::Fullscreen) {
+            toggleFullscreen();
+          } else if (*v == ViewerKey::Screenshot) {
+            screenshot();
+          } else if (*v == ViewerKey::KeyList) {
+            keyList_ = !keyList_;
+            redraw();
+          } else if (controls_) {
+            controls_->viewerKey(*v);
+          }
           break;
         }
-        if (sc == SDL_SCANCODE_F12) {
-          screenshot();
-          break;
-        }
+        if (e.key.repeat) break;  // the PC keyboard repeats on its own
         KeyCode key;
         if (!pcKeyForScancode(sc, key)) break;
         if (held_.insert({key.code, key.extended}).second) keys.press(key);
@@ -219,7 +304,7 @@ void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
       }
       case SDL_KEYUP: {
         SDL_Scancode sc = e.key.keysym.scancode;
-        if (sc == SDL_SCANCODE_F12) break;
+        if (isViewerScancode(sc)) break;
         if (swallowReturn_ && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
           swallowReturn_ = false;
           break;

@@ -12,6 +12,9 @@ bool Seeker::reached(const pc::FrameInfo& info, const ChapterTable& table) {
     case StartPoint::Kind::Time:
       hit = info.time >= target_.time;
       break;
+    case StartPoint::Kind::NextChapter:
+      hit = !table.chapters.empty() && table.chapters.back().frame == info.number;
+      break;
     case StartPoint::Kind::Chapter:
       // The chapters that begin with this frame are at the end of the table.
       for (auto it = table.chapters.rbegin(); it != table.chapters.rend(); ++it) {

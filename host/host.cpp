@@ -14,54 +14,78 @@
 #include "host/progress_line.h"
 #include "host/run_pacer.h"
 #include "host/run_summary.h"
+#include "host/scan_codes.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_window.h"
 #include "host/seeking.h"
 #include "host/trace_file.h"
 #include "host/video_encoder.h"
 #include "host/viewer.h"
-#include "host/window_keys.h"
 
 namespace host {
 namespace {
 
-// Input of a run: the key script (if any) and the window's events (if any).
+// Input of a run: the key script (if any) and the keys typed in the window
+// (if any). A typed key becomes a script item of its own at the start of the
+// next display frame, so the items of a run, written out, replay it exactly
+// (a seek back starts the run again with the items before its target).
 // With a window the user can always type more, so it is never exhausted.
-// The keys typed in the window go in at frame starts (window_keys.h); a run
-// started again by a seek back first replays those typed before the target.
+// The window's own keys go to the viewer.
 class HostInput : public pc::Machine::Input {
  public:
-  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window,
-            std::vector<KeyItem> replay)
+  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window, Viewer* viewer)
       : machine_(machine),
         keys_(machine),
         script_(std::move(items), keys_),
-        windowKeys_(machine, keys_),
-        replay_(std::move(replay), windowKeys_),
-        window_(window) {}
+        window_(window),
+        viewer_(viewer) {}
 
   // The window adds no events of its own: a window run sees exactly the
-  // events of a headless one, plus the keys typed.
-  pc::Time nextEvent(pc::Time now) const override {
-    return std::min({script_.nextEvent(now), replay_.nextEvent(now), windowKeys_.nextEvent()});
-  }
+  // events of a headless one.
+  pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
   void advanceTo(pc::Time t) override {
-    replay_.advanceTo(t);
-    if (window_) window_->pollEvents(machine_, windowKeys_);
-    windowKeys_.advanceTo(t);
+    if (window_) {
+      if (window_->closeRequested()) machine_.requestQuit(0);
+      if (viewer_) viewer_->takeWindowKeys();
+      typed_.clear();
+      if (window_->takeKeys(typed_)) {
+        uint64_t frame = uint64_t(pc::dotsAt(t) / pc::kDotsPerFrame) + 1;
+        for (const WindowKey& k : typed_) script_.append(windowItem(k, frame));
+      }
+    }
     script_.advanceTo(t);
   }
   bool exhausted() const override { return !window_ && script_.exhausted(); }
-  KeyTarget& windowKeys() { return windowKeys_; }
-  const std::vector<KeyItem>& typed() const { return windowKeys_.log(); }
+  // Every key of the run so far, in --keys syntax.
+  std::string script() const {
+    std::string text;
+    for (const KeyItem& item : script_.items()) {
+      if (!text.empty()) text += ',';
+      text += item.text;
+    }
+    return text;
+  }
+  const std::vector<KeyItem>& items() const { return script_.items(); }
 
  private:
+  static KeyItem windowItem(const WindowKey& k, uint64_t frame) {
+    KeyItem item;
+    item.action = k.press ? KeyItem::Action::Press : KeyItem::Action::Release;
+    item.key = k.key;
+    item.frame = frame;
+    item.text = '@';
+    item.text += std::to_string(frame);
+    item.text += k.press ? ":+" : ":-";
+    item.text += keyName(k.key);
+    return item;
+  }
+
   pc::Machine& machine_;
   MachineKeys keys_;
   KeyScriptInput script_;
-  WindowKeys windowKeys_;
-  KeyScriptInput replay_;  // types into windowKeys_, so the log holds it again
   SdlWindow* window_;
+  Viewer* viewer_;
+  std::vector<WindowKey> typed_;
 };
 
 class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
@@ -72,7 +96,12 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   bool open(std::string& error) {
     // A host that failed to open only lets its members clean up.
     finished_ = true;
-    if (!parseKeyScript(options_.keyScript, keyItems_, error)) return false;
+    std::string script;
+    if (!keyScriptText(options_.keyScript, script, error)) return false;
+    if (!parseKeyScript(script, keyItems_, error)) {
+      if (script != options_.keyScript) error = options_.keyScript + ": " + error;
+      return false;
+    }
     if (options_.png.kind != PngSelection::Kind::None && options_.recordDir.empty()) {
       error = "--png writes into the record folder: give --record DIR too";
       return false;
@@ -111,7 +140,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
       viewer_.emplace(*window_, device_ ? &*device_ : nullptr, seeker_, chapters_, options_.volume,
                       options_.program.empty() ? options_.showChapters : std::nullopt);
     }
-    if (options_.headless && options_.progress) {
+    if (options_.progress) {
       progress_.emplace();
       progress_->setFrameLimit(options_.maxFrames);
       if (options_.showChapters && options_.program.empty())
@@ -129,8 +158,9 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
 
   void attach(pc::Machine& machine) override {
     machine_ = &machine;
-    input_.emplace(machine, keyItems_, window_ ? &*window_ : nullptr, std::move(replay_));
-    replay_.clear();
+    input_.emplace(machine, replay_ ? std::move(*replay_) : keyItems_,
+                   window_ ? &*window_ : nullptr, viewer_ ? &*viewer_ : nullptr);
+    replay_.reset();
     machine.setFrameSink(this);
     machine.setSoundSink(this);
     // The trace feeds the chapters (and the --trace file when there is one).
@@ -138,7 +168,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     machine.setInput(&*input_);
     if (viewer_) {
       // The viewer paces (when the run is paced) and holds while paused.
-      viewer_->attach(machine, input_->windowKeys(), options_.paced);
+      viewer_->attach(machine, options_.paced);
       machine.setPacer(&*viewer_);
     } else if (options_.paced) {
       pacer_.emplace(machine, device_ ? &*device_ : nullptr,
@@ -157,7 +187,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     std::optional<uint64_t> to = viewer_ ? viewer_->takeRestart() : std::nullopt;
     if (!to) return false;
     // The new run replays what was typed before the target, then seeks there.
-    replay_ = keysBefore(input_->typed(), *to);
+    replay_ = keysBefore(input_->items(), *to);
     chapters_ = ChapterTracker{};
     seeker_.cancel();
     if (*to > 0) {
@@ -174,6 +204,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   void finish() override {
     if (finished_) return;
     finished_ = true;
+    if (progress_) progress_->counters(droppedFrames(), underruns());
     endStatusLine();
     if (seeker_.active()) {
       std::fprintf(stderr, "lumenf: --start %s: the run ended at %s (frame %llu) before it\n",
@@ -185,6 +216,18 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
       if (!ok) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
       error.clear();
     };
+    if (!options_.recordDir.empty() && input_) report(writeKeys(error));
+    // The last event says what the host could not keep up with.
+    if (trace_) {
+      trace_->line("{\"frame\":" + std::to_string(lastFrame_) +
+                   ",\"t_us\":" + std::to_string(lastTime_ / pc::kMicrosecond) +
+                   ",\"event\":\"end\",\"dropped_frames\":" + std::to_string(droppedFrames()) +
+                   ",\"underruns\":" + std::to_string(underruns()) + ",\"resyncs\":" +
+                   std::to_string(pacer_    ? pacer_->resyncs()
+                                  : viewer_ ? viewer_->resyncs()
+                                            : 0) +
+                   "}");
+    }
     if (capture_) report(capture_->close(error));
     if (audio_) report(audio_->close(error));
     bool videoWritten = false;
@@ -217,12 +260,30 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     if (trace_) trace_->line(json);
   }
 
+  uint64_t droppedFrames() const { return window_ ? window_->droppedFrames() : 0; }
+  uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
+
+  bool writeKeys(std::string& error) {
+    std::string path = (std::filesystem::path(options_.recordDir) / "keys.txt").string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::string text = input_->script() + "\n";
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) error = "cannot write " + path;
+    return ok;
+  }
+
   // ---- frames
   void frame(const pc::FrameInfo& info) override {
     chapters_.frame(info);
     if (seeker_.reached(info, chapters_.table()) && progress_) progress_->setSeeking("");
-    if (progress_) progress_->frame(info);
+    if (progress_) {
+      progress_->counters(droppedFrames(), underruns());
+      progress_->frame(info);
+    }
     if (viewer_) viewer_->frame(info);
+    lastFrame_ = info.number;
+    lastTime_ = info.time;
     // Nothing is shown or counted while seeking.
     if (seeker_.active()) return;
     if (capture_) {
@@ -275,7 +336,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   std::optional<RunPacer> pacer_;
   std::optional<ProgressLine> progress_;
   std::optional<HostInput> input_;
-  std::vector<KeyItem> replay_;
+  std::optional<std::vector<KeyItem>> replay_;  // the keys of a run started again
   std::optional<Viewer> viewer_;
   ChapterTracker chapters_;
   Seeker seeker_;
@@ -283,6 +344,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   uint64_t frames_ = 0;
   uint64_t pngFrames_ = 0;
   int channels_ = 2;
+  uint64_t lastFrame_ = 0;
+  pc::Time lastTime_ = 0;
   bool quitAsked_ = false;
   bool soundWritten_ = false;
   pc::Time firstSound_ = 0;

@@ -6,12 +6,25 @@
 
 namespace host {
 
-std::string progressText(uint64_t frame, pc::Time time, std::string_view program) {
+namespace {
+std::string losses(uint64_t dropped, uint64_t underruns) {
+  if (!dropped && !underruns) return {};
+  char text[96];
+  std::snprintf(text, sizeof text, "  dropped %llu  underruns %llu",
+                static_cast<unsigned long long>(dropped),
+                static_cast<unsigned long long>(underruns));
+  return text;
+}
+}  // namespace
+
+std::string progressText(uint64_t frame, pc::Time time, std::string_view program, uint64_t dropped,
+                         uint64_t underruns) {
   char text[96];
   long long ms = time / pc::kMillisecond;
   std::snprintf(text, sizeof text, "frame %llu  t %lld.%03lld s  ",
                 static_cast<unsigned long long>(frame), ms / 1000, ms % 1000);
-  return text + (program.empty() ? std::string("-") : std::string(program));
+  return text + (program.empty() ? std::string("-") : std::string(program)) +
+         losses(dropped, underruns);
 }
 
 std::string progressText(uint64_t frame, pc::Time time, pc::Time total,
@@ -63,7 +76,9 @@ void ProgressLine::print() {
       left = std::chrono::steady_clock::duration(
           int64_t(rate * double(std::max<pc::Time>(0, total - lastTime_))));
     }
-    current_ = progressText(lastFrame_, lastTime_, total, left, lastProgram_);
+    current_ = total > 0 ? progressText(lastFrame_, lastTime_, total, left, lastProgram_) +
+                               losses(dropped_, underruns_)
+                         : progressText(lastFrame_, lastTime_, lastProgram_, dropped_, underruns_);
   }
   // Blanks wipe what is left of a longer previous line.
   size_t pad = lastLength_ > current_.size() ? lastLength_ - current_.size() : 0;

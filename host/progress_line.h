@@ -1,7 +1,8 @@
-// The headless progress line on stderr: frame, virtual time and running
-// program, and when the show's length is known its share done and the time
-// left; rewritten in place at most four times a second of host time, so
-// that a long capture shows it is alive without flooding a log. It ends
+// The progress line on stderr: frame, virtual time and running program,
+// when the show's length is known its share done and the time left (and
+// the frames the window dropped and the audio underruns, once there are
+// any); rewritten in place at most four times a second of host time, so
+// that a long run shows it is alive without flooding a log. It ends
 // (newline) before any other message is printed.
 #pragma once
 
@@ -13,8 +14,10 @@
 
 namespace host {
 
-// "frame 1234  t 17.613 s  lumenf.004"
-std::string progressText(uint64_t frame, pc::Time time, std::string_view program);
+// "frame 1234  t 17.613 s  lumenf.004", then "  dropped 3  underruns 1"
+// when either is not 0.
+std::string progressText(uint64_t frame, pc::Time time, std::string_view program,
+                         uint64_t dropped = 0, uint64_t underruns = 0);
 // With the length of the run known (`total` > 0): "frame 1234  0:17 / 9:15
 // 3%  8:40 left  lumenf.004"; `left` is the host time still to go.
 std::string progressText(uint64_t frame, pc::Time time, pc::Time total,
@@ -30,6 +33,11 @@ class ProgressLine : public pc::FrameSink {
   // While set, the line says it is seeking to `where` instead.
   void setSeeking(std::string where) { seeking_ = std::move(where); }
   void frame(const pc::FrameInfo& info) override;
+  // What the host lost so far (shown from the next line on).
+  void counters(uint64_t dropped, uint64_t underruns) {
+    dropped_ = dropped;
+    underruns_ = underruns;
+  }
   // The last state, then a newline (once). Nothing is printed after it.
   void finish();
   bool finished() const { return finished_; }
@@ -46,6 +54,7 @@ class ProgressLine : public pc::FrameSink {
   bool finished_ = false;
   size_t lastLength_ = 0;
   uint64_t lastFrame_ = 0;
+  uint64_t dropped_ = 0, underruns_ = 0;
   pc::Time lastTime_ = 0;
   pc::Time total_ = 0;
   uint64_t frameLimit_ = 0;

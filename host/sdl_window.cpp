@@ -17,7 +17,81 @@ namespace host {
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const WindowSettings& settings, std::string& error) {
+  close();
   settings_ = settings;
+  stopping_ = false;
+  closeRequested_ = false;
+  bool opened = false;
+  std::string message;
+  {
+    std::unique_lock lock(mutex_);
+    syncWanted_ = syncDone_ = 0;
+    thread_ = std::thread(&SdlWindow::run, this, &message, &opened);
+    // The thread reports (syncDone_ = 1) once the window is there, or not.
+    synced_.wait(lock, [&] { return syncDone_ >= 1; });
+  }
+  if (!opened) {
+    thread_.join();
+    error = message;
+    return false;
+  }
+  return true;
+}
+
+void SdlWindow::close() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void SdlWindow::run(std::string* error, bool* opened) {
+  {
+    std::string message;
+    bool ok = create(message);
+    std::lock_guard lock(mutex_);
+    *error = message;
+    *opened = ok;
+    syncWanted_ = syncDone_ = 1;
+    synced_.notify_all();
+    if (!ok) return;
+  }
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    // Events are read at least every 4 ms, pictures drawn as they come.
+    wake_.wait_for(lock, std::chrono::milliseconds(4), [&] {
+      return stopping_ || havePending_ || syncWanted_ != syncDone_ || overlayChanged_;
+    });
+    if (stopping_) break;
+    bool fresh = havePending_;
+    if (fresh) {
+      std::swap(shown_, pending_);
+      havePending_ = false;
+    }
+    bool overlay =
+        overlayChanged_ || (flashShown_ && std::chrono::steady_clock::now() > flashUntil_);
+    overlayChanged_ = false;
+    uint64_t ticket = syncWanted_;
+    lock.unlock();
+    if (overlay) applyOverlay();
+    if (fresh) {
+      draw();
+    } else if (overlay) {
+      present();
+    }
+    handleEvents();
+    lock.lock();
+    syncDone_ = ticket;
+    synced_.notify_all();
+  }
+  lock.unlock();
+  destroy();
+}
+
+bool SdlWindow::create(std::string& error) {
   // Ctrl-C in the terminal is the command's own business, not a window event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -43,18 +117,18 @@ bool SdlWindow::open(const WindowSettings& settings, std::string& error) {
     // smaller display.
     w = 960, h = 720;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
       int k = std::clamp(std::min((usable.w - 40) / 320, (usable.h - 60) / 240), 1, 3);
       w = 320 * k, h = 240 * k;
     }
   }
   fullscreen_ = settings_.fullscreen;
-  window_ =
-      SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                       SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  window_ = SDL_CreateWindow("Lumenflare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
-    close();
+    destroy();
     return false;
   }
   // No vsync: the machine paces the frames itself.
@@ -62,7 +136,7 @@ bool SdlWindow::open(const WindowSettings& settings, std::string& error) {
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
-    close();
+    destroy();
     return false;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -71,60 +145,82 @@ bool SdlWindow::open(const WindowSettings& settings, std::string& error) {
   return true;
 }
 
-void SdlWindow::close() {
+void SdlWindow::destroy() {
   if (noteTexture_) SDL_DestroyTexture(noteTexture_);
   noteTexture_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (window_ || renderer_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
 }
 
 void SdlWindow::frame(const pc::FrameInfo& info) {
-  if (!renderer_ || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
-  // Frames that come faster than a screen can show (a catch-up after a host
-  // stall) are not drawn; a repeat of the shown picture needs no redraw.
-  frameNumber_ = info.number;
-  if (!info.repeat || !havePicture_) {
-    keepFrame(info);
-    pendingRedraw_ = true;
+  if (!thread_.joinable() || !info.pixels || !info.dac || info.width <= 0 || info.height <= 0)
+    return;
+  {
+    std::lock_guard lock(mutex_);
+    // A repeat of the picture already on its way needs nothing.
+    if (info.repeat && (havePending_ || shown_.width > 0)) return;
+    if (havePending_) dropped_.fetch_add(1);
+    Picture& p = pending_;
+    p.number = info.number;
+    p.width = info.width;
+    p.height = info.height;
+    size_t count = size_t(info.width) * size_t(info.height);
+    p.pixels.assign(info.pixels, info.pixels + count);
+    p.dac.assign(info.dac, info.dac + 768);
+    p.lineDacs.clear();
+    if (info.lineDac) {
+      p.lineDacs.resize(size_t(info.height) * 768);
+      for (int y = 0; y < info.height; ++y)
+        std::memcpy(&p.lineDacs[size_t(y) * 768], info.lineDac[y], 768);
+    }
+    havePending_ = true;
   }
-  drawIfDue();
+  wake_.notify_one();
 }
 
-void SdlWindow::drawIfDue() {
-  if (pendingRedraw_ && presentPacer_.due(std::chrono::steady_clock::now())) draw();
+bool SdlWindow::takeKeys(std::vector<WindowKey>& out) {
+  if (!keysWaiting_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(mutex_);
+  out.insert(out.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+  keysWaiting_.store(false, std::memory_order_release);
+  return !out.empty();
 }
 
-void SdlWindow::keepFrame(const pc::FrameInfo& info) {
-  width_ = info.width;
-  height_ = info.height;
-  size_t count = size_t(width_) * size_t(height_);
-  pixels_.assign(info.pixels, info.pixels + count);
-  dac_.assign(info.dac, info.dac + 768);
-  lineDacs_.clear();
-  if (info.lineDac) {
-    lineDacs_.resize(size_t(height_) * 768);
-    for (int y = 0; y < height_; ++y)
-      std::memcpy(&lineDacs_[size_t(y) * 768], info.lineDac[y], 768);
+void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
+  if (thread_.joinable()) {
+    std::unique_lock lock(mutex_);
+    uint64_t ticket = ++syncWanted_;
+    wake_.notify_one();
+    synced_.wait(lock, [&] { return syncDone_ >= ticket || stopping_; });
   }
-  havePicture_ = true;
+  std::vector<WindowKey> typed;
+  takeKeys(typed);
+  for (const WindowKey& k : typed) k.press ? keys.press(k.key) : keys.release(k.key);
+  if (closeRequested()) machine.requestQuit(0);
+}
+
+void SdlWindow::queueKey(bool press, KeyCode key) {
+  std::lock_guard lock(mutex_);
+  keys_.push_back({press, key});
+  keysWaiting_.store(true, std::memory_order_release);
 }
 
 void SdlWindow::draw() {
-  pendingRedraw_ = false;
+  const Picture& p = shown_;
+  if (!renderer_ || p.width <= 0) return;
   std::vector<const uint8_t*> lines;
-  for (size_t y = 0; y * 768 < lineDacs_.size(); ++y) lines.push_back(&lineDacs_[y * 768]);
+  for (size_t y = 0; y * 768 < p.lineDacs.size(); ++y) lines.push_back(&p.lineDacs[y * 768]);
   pc::FrameInfo info;
-  info.width = width_;
-  info.height = height_;
-  info.pixels = pixels_.data();
-  info.dac = dac_.data();
+  info.width = p.width;
+  info.height = p.height;
+  info.pixels = p.pixels.data();
+  info.dac = p.dac.data();
   info.lineDac = lines.empty() ? nullptr : lines.data();
   framePicture(info, source_);
   scaleToWindow();
@@ -139,7 +235,10 @@ void SdlWindow::scaleToWindow() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
   if (r.w <= 0 || r.h <= 0) return;
-  scalePicture(source_, r.w, r.h, settings_.scale, scaled_);
+  {
+    std::lock_guard lock(scaledMutex_);
+    scalePicture(source_, r.w, r.h, settings_.scale, scaled_);
+  }
   if (!texture_ || textureWidth_ != r.w || textureHeight_ != r.h) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -158,12 +257,10 @@ void SdlWindow::present() {
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
+  // A new window size scales the picture again.
+  if (texture_ && (r.w != textureWidth_ || r.h != textureHeight_)) scaleToWindow();
   if (texture_) {
-    Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
-    if (r.w != textureWidth_ || r.h != textureHeight_) {
-      scaleToWindow();
-      r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
-    }
     SDL_Rect dest{r.x, r.y, textureWidth_, textureHeight_};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   }
@@ -171,23 +268,38 @@ void SdlWindow::present() {
   SDL_RenderPresent(renderer_);
 }
 
+// Presenter thread: takes over what the machine thread set.
+void SdlWindow::applyOverlay() {
+  std::string title;
+  {
+    std::lock_guard lock(mutex_);
+    title = title_;
+  }
+  if (window_ && title != shownTitle_) {
+    shownTitle_ = title;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+}
+
 void SdlWindow::drawNotes() {
   std::vector<std::string> lines;
   if (keyList_) lines = keyListLines();
-  if (!note_.empty()) {
-    if (!lines.empty()) lines.push_back("");
-    lines.insert(lines.end(), note_.begin(), note_.end());
-  }
-  if (!flash_.empty() && std::chrono::steady_clock::now() < flashUntil_) {
-    if (!lines.empty()) lines.push_back("");
-    lines.push_back(flash_);
-  } else {
-    flash_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    if (!note_.empty()) {
+      if (!lines.empty()) lines.push_back("");
+      lines.insert(lines.end(), note_.begin(), note_.end());
+    }
+    flashShown_ = !flash_.empty() && std::chrono::steady_clock::now() < flashUntil_;
+    if (flashShown_) {
+      if (!lines.empty()) lines.push_back("");
+      lines.push_back(flash_);
+    }
   }
   if (lines.empty()) return;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // Text of 16 dots a line at about 1/30 of the height, two or more pixels a dot at 720 lines.
+  // Two pixels a font dot at 720 lines, more on larger windows.
   int scale = std::max(1, h / 360);
   noteBox(lines, scale, noteBox_);
   if (noteTexture_) SDL_DestroyTexture(noteTexture_);
@@ -203,74 +315,118 @@ void SdlWindow::drawNotes() {
 }
 
 void SdlWindow::setTitle(const std::string& title) {
-  if (!window_ || title == title_) return;
-  title_ = title;
-  SDL_SetWindowTitle(window_, title.c_str());
+  {
+    std::lock_guard lock(mutex_);
+    if (title == title_) return;
+    title_ = title;
+    overlayChanged_ = true;
+  }
+  wake_.notify_one();
 }
 
 void SdlWindow::setNote(std::vector<std::string> lines) {
-  if (lines == note_) return;
-  note_ = std::move(lines);
-  redraw();
+  {
+    std::lock_guard lock(mutex_);
+    if (lines == note_) return;
+    note_ = std::move(lines);
+    overlayChanged_ = true;
+  }
+  wake_.notify_one();
 }
 
 void SdlWindow::flashNote(std::string line) {
-  flash_ = std::move(line);
-  flashUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  redraw();
-}
-
-void SdlWindow::redraw() {
-  if (pendingRedraw_) {
-    draw();
-  } else {
-    present();
+  {
+    std::lock_guard lock(mutex_);
+    flash_ = std::move(line);
+    flashUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    overlayChanged_ = true;
   }
+  wake_.notify_one();
 }
 
-void SdlWindow::toggleFullscreen() {
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void SdlWindow::setChapter(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  chapter_ = key;
+}
+
+ArgbPicture SdlWindow::shownPicture() {
+  std::lock_guard lock(scaledMutex_);
+  return scaled_;
+}
+
+bool SdlWindow::takeViewerKeys(std::vector<ViewerKey>& out) {
+  if (!viewerKeysWaiting_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(mutex_);
+  out.insert(out.end(), viewerKeys_.begin(), viewerKeys_.end());
+  viewerKeys_.clear();
+  viewerKeysWaiting_.store(false, std::memory_order_release);
+  return !out.empty();
+}
+
+void SdlWindow::viewerKey(ViewerKey key) {
+  switch (key) {
+    case ViewerKey::Fullscreen:
+      fullscreen_ = !fullscreen_;
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      return;
+    case ViewerKey::Screenshot:
+      screenshot();
+      return;
+    case ViewerKey::KeyList:
+      keyList_ = !keyList_;
+      present();
+      return;
+    default: {
+      std::lock_guard lock(mutex_);
+      viewerKeys_.push_back(key);
+      viewerKeysWaiting_.store(true, std::memory_order_release);
+    }
+  }
 }
 
 void SdlWindow::screenshot() {
   if (scaled_.pixels.empty()) return;
+  std::string chapter;
+  {
+    std::lock_guard lock(mutex_);
+    chapter = chapter_;
+  }
   std::string folder = settings_.shotDir.empty() ? picturesFolder() : settings_.shotDir;
-  std::string path = screenshotPath(folder, chapter_, frameNumber_);
+  std::string path = screenshotPath(folder, chapter, shown_.number);
   std::string error;
-  if (writeScreenshot(path, scaled_, error)) {
+  bool ok = writeScreenshot(path, scaled_, error);
+  if (ok) {
     std::fprintf(stderr, "lumenf: screenshot %s (%dx%d)\n", path.c_str(), scaled_.width,
                  scaled_.height);
-    flashNote("Screenshot " + std::filesystem::path(path).filename().string());
   } else {
     std::fprintf(stderr, "lumenf: %s\n", error.c_str());
-    flashNote("Screenshot failed (see the terminal)");
   }
+  {
+    std::lock_guard lock(mutex_);
+    flash_ = ok ? "Screenshot " + std::filesystem::path(path).filename().string()
+                : "Screenshot failed (see the terminal)";
+    flashUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  }
+  present();
 }
 
-void SdlWindow::releaseAll(KeyTarget& keys) {
-  for (auto [code, extended] : held_) keys.release({code, extended});
+void SdlWindow::releaseAll() {
+  for (auto [code, extended] : held_) queueKey(false, {code, extended});
   held_.clear();
 }
 
-void SdlWindow::pollEvents(pc::Machine& machine, KeyTarget& keys) {
-  if (pumpPacer_.due(std::chrono::steady_clock::now())) pump(machine, keys);
-}
-
-void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
+void SdlWindow::handleEvents() {
   if (!window_) return;
-  // The last frame of a burst that came too fast to be shown.
-  drawIfDue();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        machine.requestQuit(0);
+        closeRequested_ = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) machine.requestQuit(0);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
         // Keys held when the window loses the keyboard would stay down.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(keys);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           present();
@@ -283,23 +439,13 @@ void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
           // Volume and seeking keys repeat while held; the others do not.
           bool repeats = *v == ViewerKey::VolumeDown || *v == ViewerKey::VolumeUp ||
                          *v == ViewerKey::Back || *v == ViewerKey::Forward;
-          if (e.key.repeat && !repeats) break;
-          if (*v == ViewerKey::Fullscreen) {
-            toggleFullscreen();
-          } else if (*v == ViewerKey::Screenshot) {
-            screenshot();
-          } else if (*v == ViewerKey::KeyList) {
-            keyList_ = !keyList_;
-            redraw();
-          } else if (controls_) {
-            controls_->viewerKey(*v);
-          }
+          if (!e.key.repeat || repeats) viewerKey(*v);
           break;
         }
         if (e.key.repeat) break;  // the PC keyboard repeats on its own
         KeyCode key;
         if (!pcKeyForScancode(sc, key)) break;
-        if (held_.insert({key.code, key.extended}).second) keys.press(key);
+        if (held_.insert({key.code, key.extended}).second) queueKey(true, key);
         break;
       }
       case SDL_KEYUP: {
@@ -311,7 +457,7 @@ void SdlWindow::pump(pc::Machine& machine, KeyTarget& keys) {
         }
         KeyCode key;
         if (!pcKeyForScancode(sc, key)) break;
-        if (held_.erase({key.code, key.extended})) keys.release(key);
+        if (held_.erase({key.code, key.extended})) queueKey(false, key);
         break;
       }
       default:

@@ -1,19 +1,27 @@
 // The window of a run: the scan-out at 4:3 at any window size, scaled by
 // the host (sharp by default, see sharp_scaler.h) to exactly the pixels
-// shown, redrawn at every frame with vsync off since the machine keeps its
-// own 70 Hz. Its events are pumped from the machine's input polling: keys go
-// to the PC keyboard as scan codes, except the viewer's own keys
-// (window_controls.h); F11 and Alt+Enter toggle full screen, F1 shows the
-// key list, F12 writes the picture as shown into the pictures folder,
-// closing the window ends the run. Notes ("Paused", "Seeking") are drawn
-// over the picture, never into it.
+// shown. The window lives on a presenter thread of its own, so presenting
+// never blocks the machine: frame() only hands the picture over, and a
+// picture the presenter had no time to show before the next one came is
+// dropped (and counted). Its events are read there too: keys wait in a
+// queue until the machine thread takes them, and so do the viewer's own
+// keys (window_controls.h), which never reach the PC; F11 and Alt+Enter
+// toggle full screen, F1 shows the key list, F12 writes the picture as shown
+// into the pictures folder, closing the window asks the run to end. Notes
+// ("Paused", "Seeking") are drawn over the picture, never into it. Redrawn
+// at every new picture with vsync off, since the machine keeps its own 70 Hz.
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,24 +33,11 @@
 
 namespace host {
 
-// Lets something happen at most once per interval of host time.
-class Pacer {
- public:
-  using Clock = std::chrono::steady_clock;
-  explicit Pacer(Clock::duration interval) : interval_(interval) {}
-  // True (and the interval starts again) when `now` is at least one
-  // interval after the last time it was true, or the first time.
-  bool due(Clock::time_point now) {
-    if (started_ && now - last_ < interval_) return false;
-    started_ = true;
-    last_ = now;
-    return true;
-  }
-
- private:
-  Clock::duration interval_;
-  Clock::time_point last_;
-  bool started_ = false;
+// A key the window saw, for the machine.
+struct WindowKey {
+  bool press = false;
+  KeyCode key;
+  friend bool operator==(const WindowKey&, const WindowKey&) = default;
 };
 
 struct WindowSettings {
@@ -55,40 +50,77 @@ struct WindowSettings {
 class SdlWindow : public pc::FrameSink {
  public:
   ~SdlWindow() override;
-  // Opens the window. False with a message (no display...).
+  // Opens the window (on the presenter thread). False with a message (no
+  // display...).
   bool open(const WindowSettings& settings, std::string& error);
-  // Where the keys that are neither the PC's nor the window's own go.
-  void setControls(ViewerControls* controls) { controls_ = controls; }
+  // Hands the frame to the presenter; never waits for it.
+  void frame(const pc::FrameInfo& info) override;
+  // Machine thread: the keys typed since the last call, in order; true when
+  // there are any. Cheap when there are none.
+  bool takeKeys(std::vector<WindowKey>& out);
+  // Machine thread: the viewer's keys pressed since the last call.
+  bool takeViewerKeys(std::vector<ViewerKey>& out);
+  // Machine thread: what the presenter shows besides the picture.
   void setTitle(const std::string& title);
   // A note that stays until replaced or cleared ("Paused", "Seeking...").
   void setNote(std::vector<std::string> lines);
   // A note for about two seconds ("Volume 60 %").
   void flashNote(std::string line);
   // The chapter the picture belongs to (screenshot names).
-  void setChapter(std::string key) { chapter_ = std::move(key); }
-  // Draws the last picture and the notes again (while the machine holds).
-  void redraw();
-  // The picture as shown, for tests: output size and pixels.
-  const ArgbPicture& shownPicture() const { return scaled_; }
-  void frame(const pc::FrameInfo& info) override;
-  // Handles pending window events (and draws a frame still waiting).
+  void setChapter(const std::string& key);
+  // The picture as shown (scaled, without notes), for tests.
+  ArgbPicture shownPicture();
+  // The window was closed.
+  bool closeRequested() const { return closeRequested_.load(); }
+  // Pictures handed over that were never shown.
+  uint64_t droppedFrames() const { return dropped_.load(); }
+  // Waits until the presenter has handled every frame and event given so
+  // far (tests), then hands the keys to `keys` and a close to `machine`.
   void pump(pc::Machine& machine, KeyTarget& keys);
-  // pump, at most about once a millisecond of host time: poll points come
-  // every few microseconds and SDL_PollEvent is not free.
-  void pollEvents(pc::Machine& machine, KeyTarget& keys);
   void close();
 
  private:
-  void keepFrame(const pc::FrameInfo& info);
-  void drawIfDue();
+  struct Picture {
+    uint64_t number = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels, dac, lineDacs;  // lineDacs: height*768, or empty
+  };
+  void run(std::string* error, bool* opened);
+  bool create(std::string& error);
+  void destroy();
+  void handleEvents();
   void draw();
   void present();
   void screenshot();
-  void releaseAll(KeyTarget& keys);
-  void toggleFullscreen();
+  void releaseAll();
+  void queueKey(bool press, KeyCode key);
+  void viewerKey(ViewerKey key);
   void scaleToWindow();
   void drawNotes();
+  void applyOverlay();
 
+  std::thread thread_;
+  // Shared between the machine and the presenter.
+  std::mutex mutex_;
+  std::condition_variable wake_, synced_;
+  bool stopping_ = false;
+  Picture pending_;
+  bool havePending_ = false;
+  uint64_t syncWanted_ = 0, syncDone_ = 0;
+  std::vector<WindowKey> keys_;
+  std::atomic<bool> keysWaiting_{false};
+  std::vector<ViewerKey> viewerKeys_;
+  std::atomic<bool> viewerKeysWaiting_{false};
+  // What goes over the picture, set by the machine thread.
+  std::string title_;
+  std::vector<std::string> note_;
+  std::string flash_;
+  std::chrono::steady_clock::time_point flashUntil_{};
+  std::string chapter_;
+  bool overlayChanged_ = false;
+  std::atomic<bool> closeRequested_{false};
+  std::atomic<uint64_t> dropped_{0};
+  // The presenter's own.
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -96,29 +128,15 @@ class SdlWindow : public pc::FrameSink {
   int textureWidth_ = 0, textureHeight_ = 0;
   WindowSettings settings_;
   bool fullscreen_ = false;
-  ViewerControls* controls_ = nullptr;
-  std::string title_;
-  std::vector<std::string> note_;
-  std::string flash_;
-  std::chrono::steady_clock::time_point flashUntil_{};
   bool keyList_ = false;
-  std::string chapter_;
-  uint64_t frameNumber_ = 0;
-  ArgbPicture source_, scaled_, noteBox_;
-  // The last frame, for screenshots and redraws.
-  std::vector<uint8_t> pixels_;
-  std::vector<uint8_t> dac_;
-  std::vector<uint8_t> lineDacs_;  // height*768 when the DAC changed mid-frame
-  int width_ = 0, height_ = 0;
+  bool flashShown_ = false;
+  std::string shownTitle_;
+  Picture shown_;
+  ArgbPicture source_, noteBox_;
+  std::mutex scaledMutex_;  // scaled_ is read by shownPicture()
+  ArgbPicture scaled_;
   std::set<std::pair<uint8_t, bool>> held_;
   bool swallowReturn_ = false;  // the Enter of Alt+Enter
-  // Pacing against the host's clock: events are read about once a
-  // millisecond, and pictures drawn at most every kMinPresentInterval (a
-  // 70 Hz frame is 14.3 ms; a burst of frames after a stall shows its last).
-  Pacer pumpPacer_{std::chrono::milliseconds(1)};
-  Pacer presentPacer_{std::chrono::milliseconds(8)};
-  bool havePicture_ = false;
-  bool pendingRedraw_ = false;
 };
 
 }  // namespace host

@@ -1,6 +1,8 @@
 // The window's event handling on SDL's display-less driver: key events
 // become scan codes, the viewer's keys (F1-F12, Pause, Alt+Enter) stay with
-// the host, focus loss lets go of held keys, closing ends the run.
+// the host, focus loss lets
+// go of held keys, closing ends the run; pictures that come faster than the
+// presenter shows them are dropped and counted, never waited for.
 #include "host/sdl_window.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +25,6 @@ struct Recorder : KeyTarget {
   bool consumed() const override { return true; }
 };
 
-struct Controls : ViewerControls {
-  std::vector<ViewerKey> keys;
-  void viewerKey(ViewerKey k) override { keys.push_back(k); }
-};
-
 void key(Uint32 type, SDL_Scancode sc, Uint16 mod = 0, Uint8 repeat = 0) {
   SDL_Event e{};
   e.type = type;
@@ -38,26 +35,11 @@ void key(Uint32 type, SDL_Scancode sc, Uint16 mod = 0, Uint8 repeat = 0) {
   SDL_PushEvent(&e);
 }
 
-TEST(Pacer, LetsThingsHappenAtMostOncePerInterval) {
-  // The window reads its events at most once a millisecond of host time,
-  // however often the machine polls.
-  using namespace std::chrono;
-  Pacer pacer(milliseconds(1));
-  const steady_clock::time_point t0{};
-  const struct {
-    microseconds at;
-    bool due;
-  } steps[] = {{0us, true},     {10us, false},  {999us, false},  {1000us, true},
-               {1500us, false}, {2100us, true}, {2100us, false}, {9000us, true}};
-  for (auto s : steps) EXPECT_EQ(pacer.due(t0 + s.at), s.due) << s.at.count();
-}
-
 struct WindowEvents : ::testing::Test {
   fs::path dir;
   std::unique_ptr<pc::Machine> machine;
   SdlWindow window;
   Recorder keys;
-  Controls controls;
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     dir = fs::temp_directory_path() / ("lumenf-sdlwin-" + std::to_string(::getpid()));
@@ -74,7 +56,6 @@ struct WindowEvents : ::testing::Test {
     if (!window.open(settings, error)) {
       GTEST_SKIP() << "SDL has no dummy video driver here: " << error;
     }
-    window.setControls(&controls);
   }
   void TearDown() override {
     window.close();
@@ -118,7 +99,7 @@ TEST_F(WindowEvents, KeysBecomeScanCodesAndHostKeysStayWithTheHost) {
   EXPECT_TRUE(machine->quitRequested());
 }
 
-TEST_F(WindowEvents, ViewerKeysGoToTheControlsAndNeverToThePc) {
+TEST_F(WindowEvents, ViewerKeysAreTakenApartAndNeverReachThePc) {
   const SDL_Scancode viewer[] = {SDL_SCANCODE_PAUSE, SDL_SCANCODE_F3, SDL_SCANCODE_F4,
                                  SDL_SCANCODE_F5,    SDL_SCANCODE_F6, SDL_SCANCODE_F7,
                                  SDL_SCANCODE_F8,    SDL_SCANCODE_F9, SDL_SCANCODE_F10,
@@ -131,22 +112,27 @@ TEST_F(WindowEvents, ViewerKeysGoToTheControlsAndNeverToThePc) {
   key(SDL_KEYDOWN, SDL_SCANCODE_F8, 0, 1);  // auto-repeat of volume: another step
   window.pump(*machine, keys);
   EXPECT_TRUE(keys.events.empty());
+  std::vector<ViewerKey> taken;
+  EXPECT_TRUE(window.takeViewerKeys(taken));
   using K = ViewerKey;
   std::vector<K> want = {K::Pause,       K::Pause,      K::Mute,     K::Back,
                          K::Forward,     K::VolumeDown, K::VolumeUp, K::PreviousChapter,
                          K::NextChapter, K::VolumeUp};
-  EXPECT_EQ(controls.keys, want) << "F1 and F11 are the window's own";
+  EXPECT_EQ(taken, want) << "F1 and F11 are the window's own";
+  taken.clear();
+  EXPECT_FALSE(window.takeViewerKeys(taken));
 }
 
-// The picture as shown: 4:3, the size of the window's picture area.
-TEST_F(WindowEvents, F12WritesThePictureAsShownNamedForChapterAndFrame) {
+// The picture as shown: 4:3, the size of the window's picture area, named
+// for the chapter and the frame.
+TEST_F(WindowEvents, F12WritesThePictureAsShown) {
   std::vector<uint8_t> pixels(320 * 400), dac(768);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i % 320) / 8 + i / 3200);
   for (size_t i = 0; i < dac.size(); ++i) dac[i] = uint8_t(i % 63);
   pc::FrameInfo info{16512, 0, "lumenf.004", 320, 400, pixels.data(), dac.data(), nullptr};
   window.setChapter("planet");
   window.frame(info);
-  window.redraw();
+  window.pump(*machine, keys);
   std::ofstream(dir / "shots" / "lumenflare-planet-016512.png") << "someone else's";
   for (int i = 0; i < 2; ++i) {
     key(SDL_KEYDOWN, SDL_SCANCODE_F12);
@@ -154,7 +140,7 @@ TEST_F(WindowEvents, F12WritesThePictureAsShownNamedForChapterAndFrame) {
   }
   window.pump(*machine, keys);
   EXPECT_TRUE(keys.events.empty());
-  const ArgbPicture& shown = window.shownPicture();
+  ArgbPicture shown = window.shownPicture();
   ASSERT_EQ(shown.width, 960);
   ASSERT_EQ(shown.height, 720);
   for (const char* name : {"lumenflare-planet-016512-2.png", "lumenflare-planet-016512-3.png"}) {
@@ -163,9 +149,9 @@ TEST_F(WindowEvents, F12WritesThePictureAsShownNamedForChapterAndFrame) {
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "shots" / name).c_str()));
     image.format = PNG_FORMAT_BGRA;
-    std::vector<uint32_t> read(size_t(image.width) * image.height);
     ASSERT_EQ(image.width, 960u);
     ASSERT_EQ(image.height, 720u);
+    std::vector<uint32_t> read(size_t(image.width) * image.height);
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr));
     EXPECT_EQ(read, shown.pixels);
   }

@@ -4,7 +4,10 @@
 // shown at or after it, a frame number at that frame.
 #pragma once
 
+#include <vector>
+
 #include "host/chapters.h"
+#include "host/key_script.h"
 
 namespace host {
 
@@ -25,5 +28,10 @@ class Seeker {
   StartPoint target_;
   bool active_ = false;
 };
+
+// The keys a run started again by a seek back to `frame` replays: the
+// --keys script's items and those typed before the frame, with a release at
+// the frame for every typed key still held then.
+std::vector<KeyItem> keysBefore(const std::vector<KeyItem>& items, uint64_t frame);
 
 }  // namespace host

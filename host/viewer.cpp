@@ -22,14 +22,19 @@ Viewer::Viewer(SdlWindow& window, SdlAudio* device, Seeker& seeker, const Chapte
       show_(std::move(show)),
       volume_(std::clamp(volume, 0, 100)) {}
 
-void Viewer::attach(pc::Machine& machine, KeyTarget& keys, bool paced) {
+void Viewer::attach(pc::Machine& machine, bool paced) {
   machine_ = &machine;
-  keys_ = &keys;
   paced_ = paced;
+  if (pacer_) resyncs_ += pacer_->resyncs();
   pacer_.reset();
   freshPacer_ = true;
   restart_.reset();
-  window_.setControls(this);
+}
+
+void Viewer::takeWindowKeys() {
+  pressed_.clear();
+  if (!window_.takeViewerKeys(pressed_)) return;
+  for (ViewerKey k : pressed_) viewerKey(k);
 }
 
 std::string Viewer::title(const Chapter* c, pc::Time time, pc::Time total, bool paused) {
@@ -187,9 +192,9 @@ void Viewer::hold() {
   window_.setNote({"Paused", "(Pause or F3: go on)"});
   updateTitle();
   while (paused_ && machine_ && !machine_->quitRequested()) {
-    window_.pump(*machine_, *keys_);
-    window_.redraw();
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    takeWindowKeys();
+    if (window_.closeRequested()) machine_->requestQuit(0);
   }
   if (device_) device_->setPaused(false);
   if (seekText_.empty()) window_.setNote({});
@@ -208,6 +213,7 @@ void Viewer::pace(pc::Time virtualNow) {
   if (freshPacer_) {
     // The reference starts again here: no resync for the time held.
     if (device_) device_->takeDrySpell();
+    if (pacer_) resyncs_ += pacer_->resyncs();
     pacer_.emplace(*machine_, device_, [m = machine_] { return m->quitRequested(); });
     freshPacer_ = false;
   }

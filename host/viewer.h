@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "host/chapters.h"
-#include "host/key_target.h"
 #include "host/run_pacer.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_window.h"
@@ -29,10 +28,14 @@ class Viewer : public ViewerControls, public pc::Pacer {
  public:
   Viewer(SdlWindow& window, SdlAudio* device, Seeker& seeker, const ChapterTracker& chapters,
          int volume, std::optional<ChapterTable> show);
-  // A machine (re)started: `keys` is what the window types into; `paced`
-  // holds virtual time to the host's reference.
-  void attach(pc::Machine& machine, KeyTarget& keys, bool paced);
+  // A machine (re)started: `paced` holds virtual time to the host's
+  // reference.
+  void attach(pc::Machine& machine, bool paced);
   void viewerKey(ViewerKey key) override;
+  // Machine thread: acts on the viewer keys the window has seen.
+  void takeWindowKeys();
+  // Resyncs of the pacers of this run.
+  uint64_t resyncs() const { return resyncs_ + (pacer_ ? pacer_->resyncs() : 0); }
   void pace(pc::Time virtualNow) override;
   // Every frame, after the chapters saw it.
   void frame(const pc::FrameInfo& info);
@@ -64,7 +67,8 @@ class Viewer : public ViewerControls, public pc::Pacer {
   const ChapterTracker& chapters_;
   std::optional<ChapterTable> show_;
   pc::Machine* machine_ = nullptr;
-  KeyTarget* keys_ = nullptr;
+  std::vector<ViewerKey> pressed_;
+  uint64_t resyncs_ = 0;
   bool paced_ = false;
   std::optional<RunPacer> pacer_;
   bool freshPacer_ = true;  // after a pause or a seek the reference starts again

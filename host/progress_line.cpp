@@ -34,7 +34,7 @@ std::string progressText(uint64_t frame, pc::Time time, pc::Time total,
   long long leftSeconds = std::chrono::duration_cast<std::chrono::seconds>(left).count();
   std::string text = "frame " + std::to_string(frame) + "  " + clockText(time) + " / " +
                      clockText(total) + "  " + std::to_string(percent) + "%  ";
-  if (leftSeconds >= 0) text += clockText(leftSeconds * pc::kSecond) + " left  ";
+  if (left.count() >= 0) text += clockText(leftSeconds * pc::kSecond) + " left  ";
   return text + (program.empty() ? std::string("-") : std::string(program));
 }
 

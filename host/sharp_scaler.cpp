@@ -82,8 +82,12 @@ void scalePicture(const ArgbPicture& source, int outWidth, int outHeight, ScaleM
     columns = nearestTaps(source.width, out.width);
     rows = nearestTaps(source.height, out.height);
   } else {
-    int rx = mode == ScaleMode::Sharp ? std::max(1, out.width / source.width) : 1;
-    int ry = mode == ScaleMode::Sharp ? std::max(1, out.height / source.height) : 1;
+    // The smallest whole multiple that covers the output: the bilinear step
+    // then only ever shrinks a little, blending at most one pixel per stroke
+    // edge (growing from a smaller multiple would smear every edge).
+    auto cover = [](int out, int in) { return std::max(1, (out + in - 1) / in); };
+    int rx = mode == ScaleMode::Sharp ? cover(out.width, source.width) : 1;
+    int ry = mode == ScaleMode::Sharp ? cover(out.height, source.height) : 1;
     columns = bilinearTaps(source.width, out.width, rx);
     rows = bilinearTaps(source.height, out.height, ry);
   }

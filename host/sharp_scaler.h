@@ -1,6 +1,6 @@
 // Scaling of the true-colour scan-out (0xFFRRGGBB, width x height) to any
 // output size in one of the three scale modes. Sharp scaling first repeats
-// every dot and line a whole number of times (the largest that fits in the
+// every dot and line a whole number of times (the smallest that covers the
 // output), then filters bilinearly to the output size: each stroke keeps its
 // width to within one blended pixel at any size, where plain bilinear blurs
 // and plain nearest makes strokes uneven. The window, its screenshots and

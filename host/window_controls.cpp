@@ -45,17 +45,17 @@ const std::vector<std::string>& keyListLines() {
   static const std::vector<std::string> lines = {
       "Keys of the window",
       "",
-      "F1            this list (again: hide it)",
-      "Pause, F3     pause / go on",
-      "F4            sound off / on",
-      "F7, F8        volume down / up (10 %)",
-      "F5, F6        10 seconds back / on",
-      "F9, F10       previous / next chapter",
+      "F1              this list (again: hide it)",
+      "Pause, F3       pause / go on",
+      "F4              sound off / on",
+      "F7, F8          volume down / up (10 %)",
+      "F5, F6          10 seconds back / on",
+      "F9, F10         previous / next chapter",
       "F11, Alt+Enter  full screen / window",
-      "F12           screenshot (pictures folder)",
+      "F12             screenshot (pictures folder)",
       "",
-      "Space         skip the running effect",
-      "Esc           end the show",
+      "Space           skip the running effect",
+      "Esc             end the show",
   };
   return lines;
 }

@@ -44,6 +44,7 @@ host::HostOptions hostOptions(const Options& o) {
   h.videoHeight = o.videoHeight;
   h.start = o.start;
   h.program = o.program;
+  h.interrupted = [] { return InterruptWatch::interrupted(); };
   h.recordDir = o.recordDir;
   h.png = o.pngSelection;
   h.videoFile = o.videoFile;

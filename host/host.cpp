@@ -138,7 +138,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     if (options_.paced) device_.emplace();
     if (window_) {
       viewer_.emplace(*window_, device_ ? &*device_ : nullptr, seeker_, chapters_, options_.volume,
-                      options_.program.empty() ? options_.showChapters : std::nullopt);
+                      options_.program.empty() ? options_.showChapters : std::nullopt,
+                      options_.interrupted);
     }
     if (options_.progress) {
       progress_.emplace();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -42,6 +43,9 @@ struct HostOptions {
   int volume = 100;                       // window: sound device level, 0-100 %
   int videoWidth = 1280, videoHeight = 960;  // --video frame size (sharp scaling)
   std::optional<StartPoint> start;           // --start: run without picture and sound up to there
+  // True once the terminal asked the run to stop (Ctrl-C): a pause, which
+  // holds the machine between poll points, lets go then.
+  std::function<bool()> interrupted;
   // The keyless show's chapters when known (progress, window title).
   std::optional<ChapterTable> showChapters;
 };

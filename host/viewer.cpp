@@ -14,12 +14,13 @@ const uint64_t kChapterGrace = uint64_t(std::lround(2 * kFramesPerSecond));
 }  // namespace
 
 Viewer::Viewer(SdlWindow& window, SdlAudio* device, Seeker& seeker, const ChapterTracker& chapters,
-               int volume, std::optional<ChapterTable> show)
+               int volume, std::optional<ChapterTable> show, std::function<bool()> interrupted)
     : window_(window),
       device_(device),
       seeker_(seeker),
       chapters_(chapters),
       show_(std::move(show)),
+      interrupted_(std::move(interrupted)),
       volume_(std::clamp(volume, 0, 100)) {}
 
 void Viewer::attach(pc::Machine& machine, bool paced) {
@@ -191,7 +192,8 @@ void Viewer::hold() {
   if (device_) device_->setPaused(true);
   window_.setNote({"Paused", "(Pause or F3: go on)"});
   updateTitle();
-  while (paused_ && machine_ && !machine_->quitRequested()) {
+  // Ctrl-C lets go: the next poll point then ends the run.
+  while (paused_ && machine_ && !machine_->quitRequested() && !(interrupted_ && interrupted_())) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     takeWindowKeys();
     if (window_.closeRequested()) machine_->requestQuit(0);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ constexpr double kFramesPerSecond = 25175000.0 / 359200.0;
 class Viewer : public ViewerControls, public pc::Pacer {
  public:
   Viewer(SdlWindow& window, SdlAudio* device, Seeker& seeker, const ChapterTracker& chapters,
-         int volume, std::optional<ChapterTable> show);
+         int volume, std::optional<ChapterTable> show, std::function<bool()> interrupted);
   // A machine (re)started: `paced` holds virtual time to the host's
   // reference.
   void attach(pc::Machine& machine, bool paced);
@@ -66,6 +67,7 @@ class Viewer : public ViewerControls, public pc::Pacer {
   Seeker& seeker_;
   const ChapterTracker& chapters_;
   std::optional<ChapterTable> show_;
+  std::function<bool()> interrupted_;
   pc::Machine* machine_ = nullptr;
   std::vector<ViewerKey> pressed_;
   uint64_t resyncs_ = 0;

@@ -33,8 +33,8 @@ class ChaptersRun : public ::testing::Test {
     game_ = fs::path(lumenfPath()).parent_path() / "game";
     if (!fs::exists(game_ / "lumenf.exe")) return;
     scratch_ = new Scratch;
-    RunResult run = runLumenf(args({"--headless", "--autoplay", "--record", path("full"),
-                                    "--trace", path("full/trace.jsonl")}),
+    RunResult run = runLumenf(args({"--headless", "--autoplay", "--record", path("full"), "--trace",
+                                    path("full/trace.jsonl")}),
                               *scratch_, env());
     ASSERT_EQ(run.status, 0) << run.err;
     full_ = frameLines(readFile(scratch_->path("full/frames.tsv")));
@@ -160,8 +160,8 @@ TEST_F(ChaptersRun, StartAtATimePlaysTheFullRunsFrames) {
 }
 
 TEST_F(ChaptersRun, AStartBeyondTheEndSaysSoAndFails) {
-  RunResult run = runLumenf(args({"--headless", "--autoplay", "--start", "20:00"}), *scratch_,
-                            env());
+  RunResult run =
+      runLumenf(args({"--headless", "--autoplay", "--start", "20:00"}), *scratch_, env());
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("--start 20:00: the run ended at 9:15"), std::string::npos) << run.err;
 }

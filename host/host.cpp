@@ -286,13 +286,21 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     lastFrame_ = info.number;
     lastTime_ = info.time;
     // Nothing is shown or counted while seeking.
-    if (seeker_.active()) return;
+    if (seeker_.active()) {
+      skipped_ = true;
+      return;
+    }
+    // The sinks never saw the frames skipped: the first one shown after a
+    // seek is new to them even when it repeats the machine's last picture.
+    pc::FrameInfo shown = info;
+    if (skipped_) shown.repeat = false;
+    skipped_ = false;
     if (capture_) {
-      capture_->frame(info);
+      capture_->frame(shown);
       if (options_.png.wants(info.number)) ++pngFrames_;
     }
-    if (video_) video_->frame(info);
-    if (window_) window_->frame(info);
+    if (video_) video_->frame(shown);
+    if (window_) window_->frame(shown);
     ++frames_;
     if (options_.maxFrames && frames_ >= options_.maxFrames && machine_ && !quitAsked_) {
       quitAsked_ = true;
@@ -345,6 +353,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   uint64_t frames_ = 0;
   uint64_t pngFrames_ = 0;
   int channels_ = 2;
+  bool skipped_ = false;  // frames were held back by a seek since the last one shown
   uint64_t lastFrame_ = 0;
   pc::Time lastTime_ = 0;
   bool quitAsked_ = false;

@@ -242,6 +242,55 @@ TEST_F(ViewerWindow, F10GoesToTheNextChaptersFirstFrame) {
   for (const auto& [n, line] : want) EXPECT_EQ(shown[n], line) << n;
 }
 
+// F5 starts the run again and plays from 10 s (701 frames) before: the
+// frames there are a headless run's.
+TEST_F(ViewerWindow, F5ReplaysFromTheStartToTenSecondsBack) {
+  if (!fs::exists(game_ / "lumenf.exe")) GTEST_SKIP() << "the game folder is not built";
+  fs::path log = scratch_.path("out/frames.tsv");
+  startShow({"--autoplay", "--start", "0:20", "--record", scratch_.path("out").string()});
+  ASSERT_TRUE(waitForLines(log, 70));
+  key("F5");
+  uint64_t target = 0;
+  std::map<uint64_t, std::string> shown;
+  for (int i = 0; i < 400; ++i) {
+    std::this_thread::sleep_for(50ms);
+    shown = frameLines(log);
+    // The first frame that goes back.
+    uint64_t previous = 0;
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    target = 0;
+    while (std::getline(in, line)) {
+      uint64_t n = std::stoull(line);
+      if (previous && n < previous) {
+        target = n;
+        break;
+      }
+      previous = n;
+    }
+    if (target && shown.count(target + 19)) break;
+  }
+  ASSERT_GT(target, 0u) << "no frame was shown again";
+  RunResult headless = runLumenf(
+      [&] {
+        std::vector<std::string> a = scratch_.folderOptions();
+        a[1] = game_.string();
+        for (const char* x : {"--headless", "--autoplay", "--frames", "20", "--record"})
+          a.push_back(x);
+        a.push_back(scratch_.path("headless").string());
+        a.push_back("--start");
+        a.push_back("frame:" + std::to_string(target));
+        return a;
+      }(),
+      scratch_, {"XDG_CACHE_HOME=" + scratch_.path("cache").string()});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  auto want = frameLines(scratch_.path("headless/frames.tsv"));
+  ASSERT_EQ(want.size(), 20u);
+  EXPECT_EQ(want.begin()->first, target);
+  for (const auto& [n, line] : want) EXPECT_EQ(shown[n], line) << n;
+}
+
 // What the window shows is what the screenshot holds, 4:3, at the window's size.
 TEST_F(ViewerWindow, F12WritesThePictureOnTheScreen) {
   fs::path log = scratch_.path("out/frames.tsv");

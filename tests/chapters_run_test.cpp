@@ -75,6 +75,8 @@ class ChaptersRun : public ::testing::Test {
     a.insert(a.end(), more.begin(), more.end());
     return a;
   }
+  void traceNamesKnownChapters();
+  void listGivesTheFullRunsChapters();
   // Plays from `where` for 300 frames; every line must be the full run's.
   void startsLikeTheFullRun(const std::string& where, uint64_t firstFrame) {
     SCOPED_TRACE(where);
@@ -98,7 +100,34 @@ class ChaptersRun : public ::testing::Test {
   static inline std::vector<host::Chapter> traced_;
 };
 
-TEST_F(ChaptersRun, TheTraceNamesOnlyKnownChaptersInShowOrder) {
+// One test, so that the full run behind it is made once.
+TEST_F(ChaptersRun, ListAndStartAgreeWithAFullRun) {
+  {
+    SCOPED_TRACE("the trace names the known chapters in show order");
+    traceNamesKnownChapters();
+  }
+  {
+    SCOPED_TRACE("--list");
+    listGivesTheFullRunsChapters();
+  }
+  uint64_t planet = 0;
+  for (const host::Chapter& c : traced_)
+    if (c.key == "planet") planet = c.frame;
+  ASSERT_GT(planet, 0u);
+  startsLikeTheFullRun("planet", planet);
+  startsLikeTheFullRun("main:9", planet);
+  uint64_t first = 0;
+  for (const auto& [n, line] : full_) {
+    if (std::stoll(line.substr(line.find('\t') + 1)) >= 270000000) {
+      first = n;
+      break;
+    }
+  }
+  ASSERT_GT(first, 0u);
+  startsLikeTheFullRun("4:30", first);
+}
+
+void ChaptersRun::traceNamesKnownChapters() {
   const auto& known = host::knownChapterNames();
   std::vector<std::string> seen;
   for (const host::Chapter& c : traced_) {
@@ -114,7 +143,7 @@ TEST_F(ChaptersRun, TheTraceNamesOnlyKnownChaptersInShowOrder) {
   EXPECT_EQ(seen, want);
 }
 
-TEST_F(ChaptersRun, ListGivesTheChaptersAndLengthOfTheFullRun) {
+void ChaptersRun::listGivesTheFullRunsChapters() {
   RunResult run = runLumenf(args({"--list"}), *scratch_, env());
   ASSERT_EQ(run.status, 0) << run.err;
   std::ostringstream want;
@@ -138,32 +167,16 @@ TEST_F(ChaptersRun, ListGivesTheChaptersAndLengthOfTheFullRun) {
   EXPECT_EQ(again.err.find("finding the chapters"), std::string::npos) << again.err;
 }
 
-TEST_F(ChaptersRun, StartAtAChapterPlaysTheFullRunsFrames) {
-  uint64_t planet = 0;
-  for (const host::Chapter& c : traced_)
-    if (c.key == "planet") planet = c.frame;
-  ASSERT_GT(planet, 0u);
-  startsLikeTheFullRun("planet", planet);
-  startsLikeTheFullRun("main:9", planet);
-}
-
-TEST_F(ChaptersRun, StartAtATimePlaysTheFullRunsFrames) {
-  uint64_t first = 0;
-  for (const auto& [n, line] : full_) {
-    if (std::stoll(line.substr(line.find('\t') + 1)) >= 270000000) {
-      first = n;
-      break;
-    }
-  }
-  ASSERT_GT(first, 0u);
-  startsLikeTheFullRun("4:30", first);
-}
-
-TEST_F(ChaptersRun, AStartBeyondTheEndSaysSoAndFails) {
-  RunResult run =
-      runLumenf(args({"--headless", "--autoplay", "--start", "20:00"}), *scratch_, env());
+TEST(StartPoint, BeyondTheEndOfTheRunSaysSoAndFails) {
+  if (lumenfPath().empty()) GTEST_SKIP() << "build/lumenf is not built (LUMENF_BUILD_DIR)";
+  Scratch scratch;
+  // testwait.exe waits 70 frames (1 s) and ends.
+  std::vector<std::string> a = scratch.folderOptions();
+  for (const char* x : {"--headless", "--program", "testwait.exe", "--start", "0:05"})
+    a.push_back(x);
+  RunResult run = runLumenf(a, scratch);
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("--start 20:00: the run ended at 9:15"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--start 0:05: the run ended at 0:01"), std::string::npos) << run.err;
 }
 
 }  // namespace

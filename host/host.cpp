@@ -91,7 +91,11 @@ class HostInput : public pc::Machine::Input {
 class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
  public:
   explicit HostImpl(HostOptions options) : options_(std::move(options)) {}
-  ~HostImpl() override { finish(); }
+  // The machine may be gone by now (a run that unwinds): never touch it.
+  ~HostImpl() override {
+    machine_ = nullptr;
+    finish();
+  }
 
   bool open(std::string& error) {
     // A host that failed to open only lets its members clean up.
@@ -227,7 +231,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
                    std::to_string(pacer_    ? pacer_->resyncs()
                                   : viewer_ ? viewer_->resyncs()
                                             : 0) +
-                   "}");
+                   ringFields() + "}");
     }
     if (capture_) report(capture_->close(error));
     if (audio_) report(audio_->close(error));
@@ -259,6 +263,13 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   void line(const std::string& json) override {
     chapters_.traceLine(json);
     if (trace_) trace_->line(json);
+  }
+
+  // What the audio ring held while sound played (paced runs with sound).
+  std::string ringFields() const {
+    if (!device_ || device_->ringLeast() < 0) return {};
+    return ",\"ring_min_ms\":" + std::to_string(device_->ringLeast() / pc::kMillisecond) +
+           ",\"ring_max_ms\":" + std::to_string(device_->ringMost() / pc::kMillisecond);
   }
 
   uint64_t droppedFrames() const { return window_ ? window_->droppedFrames() : 0; }

@@ -54,6 +54,14 @@ bool parseItem(const std::string& text, KeyItem& item, std::string& why) {
 bool keyScriptText(const std::string& value, std::string& script, std::string& error) {
   std::error_code ec;
   if (value.empty() || !std::filesystem::is_regular_file(value, ec)) {
+    // A value that can only be a file name (no key script has a slash or
+    // ends in .txt) names a file that is not there.
+    bool path = value.find('/') != std::string::npos ||
+                (value.size() > 4 && value.compare(value.size() - 4, 4, ".txt") == 0);
+    if (path) {
+      error = "there is no key script file " + value;
+      return false;
+    }
     script = value;
     return true;
   }

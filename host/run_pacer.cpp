@@ -35,6 +35,9 @@ void RunPacer::pace(pc::Time virtualNow) {
   }
   if (audio_) {
     pc::Time dry = audio_->takeDrySpell();
+    if (dry > 0)
+      machine_.trace("underrun",
+                     {{"ms", int64_t((dry + pc::kMillisecond - 1) / pc::kMillisecond)}});
     if (dry > kResyncLag) resync(dry, "audio");
   }
   bool slept = false;

@@ -61,8 +61,8 @@ void SdlWindow::run(std::string* error, bool* opened) {
   }
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    // Events are read at least every 4 ms, pictures drawn as they come.
-    wake_.wait_for(lock, std::chrono::milliseconds(4), [&] {
+    // Events are read at least every 10 ms, pictures drawn as they come.
+    wake_.wait_for(lock, std::chrono::milliseconds(10), [&] {
       return stopping_ || havePending_ || syncWanted_ != syncDone_ || overlayChanged_;
     });
     if (stopping_) break;
@@ -139,10 +139,94 @@ bool SdlWindow::create(std::string& error) {
     destroy();
     return false;
   }
+  if (renderedInSoftware()) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The window's own framebuffer (shared memory with the X server), not
+    // one that SDL would draw through the same software GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    toSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+    if (!toSurface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (toSurface_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+    return true;
+  }
+  if (!renderer_) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    destroy();
+    return false;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
   return true;
+}
+
+bool SdlWindow::renderedInSoftware() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The GL renderer's context is current on this thread: ask who draws.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  std::string who(reinterpret_cast<const char*>(name));
+  return who.find("llvmpipe") != std::string::npos || who.find("softpipe") != std::string::npos ||
+         who.find("Software Rasterizer") != std::string::npos;
+}
+
+// The scaled picture and the notes straight into the window's surface, the
+// rest black.
+void SdlWindow::drawToSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  Rect r = pictureRect(surface->w, surface->h, settings_.scale != ScaleMode::Nearest);
+  if (scaled_.width != r.w || scaled_.height != r.h) scaleToWindow();
+  collectNotes();
+  if (!noteLines_.empty()) noteBox(noteLines_, std::max(1, surface->h / 360), noteBox_);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const SDL_PixelFormat& f = *surface->format;
+  auto pixel = [&f](uint32_t argb) {
+    return (((argb >> 16) & 0xFF) >> f.Rloss) << f.Rshift |
+           (((argb >> 8) & 0xFF) >> f.Gloss) << f.Gshift | ((argb & 0xFF) >> f.Bloss) << f.Bshift |
+           f.Amask;
+  };
+  const bool direct = f.Rshift == 16 && f.Gshift == 8 && f.Bshift == 0 && !f.Rloss;
+  int noteX = r.x + 8 * std::max(1, surface->h / 360),
+      noteY = r.y + 8 * std::max(1, surface->h / 360);
+  uint32_t black = pixel(0xFF000000u);
+  for (int y = 0; y < surface->h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                            size_t(y) * size_t(surface->pitch));
+    std::fill(row, row + surface->w, black);
+    int sy = y - r.y;
+    if (sy < 0 || sy >= scaled_.height) continue;
+    const uint32_t* src = scaled_.pixels.data() + size_t(sy) * size_t(scaled_.width);
+    int x0 = std::max(0, r.x), x1 = std::min(surface->w, r.x + scaled_.width);
+    for (int x = x0; x < x1; ++x) {
+      uint32_t c = src[x - r.x];
+      // A note over the picture: its box blended by its alpha.
+      int nx = x - noteX, ny = y - noteY;
+      if (!noteLines_.empty() && nx >= 0 && ny >= 0 && nx < noteBox_.width &&
+          ny < noteBox_.height) {
+        uint32_t n = noteBox_.pixels[size_t(ny) * size_t(noteBox_.width) + size_t(nx)];
+        uint32_t a = n >> 24, ia = 255 - a;
+        auto mix = [&](int shift) {
+          return ((((n >> shift) & 0xFF) * a + ((c >> shift) & 0xFF) * ia) / 255) << shift;
+        };
+        c = 0xFF000000u | mix(16) | mix(8) | mix(0);
+      }
+      row[x] = direct ? (c | f.Amask) : pixel(c);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void SdlWindow::destroy() {
@@ -155,6 +239,7 @@ void SdlWindow::destroy() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  toSurface_ = false;
 }
 
 void SdlWindow::frame(const pc::FrameInfo& info) {
@@ -213,7 +298,7 @@ void SdlWindow::queueKey(bool press, KeyCode key) {
 
 void SdlWindow::draw() {
   const Picture& p = shown_;
-  if (!renderer_ || p.width <= 0) return;
+  if ((!renderer_ && !toSurface_) || p.width <= 0) return;
   std::vector<const uint8_t*> lines;
   for (size_t y = 0; y * 768 < p.lineDacs.size(); ++y) lines.push_back(&p.lineDacs[y * 768]);
   pc::FrameInfo info;
@@ -230,15 +315,16 @@ void SdlWindow::draw() {
 // The picture scaled to the pixels it covers in the window, as a texture of
 // exactly that size (drawn 1:1, so what is shown is what a screenshot holds).
 void SdlWindow::scaleToWindow() {
-  if (!renderer_ || source_.pixels.empty()) return;
+  if (source_.pixels.empty()) return;
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  outputSize(w, h);
   Rect r = pictureRect(w, h, settings_.scale != ScaleMode::Nearest);
   if (r.w <= 0 || r.h <= 0) return;
   {
     std::lock_guard lock(scaledMutex_);
     scalePicture(source_, r.w, r.h, settings_.scale, scaled_);
   }
+  if (!renderer_) return;
   if (!texture_ || textureWidth_ != r.w || textureHeight_ != r.h) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -252,6 +338,10 @@ void SdlWindow::scaleToWindow() {
 }
 
 void SdlWindow::present() {
+  if (toSurface_) {
+    drawToSurface();
+    return;
+  }
   if (!renderer_) return;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -281,21 +371,37 @@ void SdlWindow::applyOverlay() {
   }
 }
 
-void SdlWindow::drawNotes() {
-  std::vector<std::string> lines;
-  if (keyList_) lines = keyListLines();
-  {
-    std::lock_guard lock(mutex_);
-    if (!note_.empty()) {
-      if (!lines.empty()) lines.push_back("");
-      lines.insert(lines.end(), note_.begin(), note_.end());
-    }
-    flashShown_ = !flash_.empty() && std::chrono::steady_clock::now() < flashUntil_;
-    if (flashShown_) {
-      if (!lines.empty()) lines.push_back("");
-      lines.push_back(flash_);
-    }
+void SdlWindow::outputSize(int& w, int& h) {
+  w = h = 0;
+  if (renderer_) {
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+  } else if (SDL_Surface* surface = toSurface_ ? SDL_GetWindowSurface(window_) : nullptr) {
+    w = surface->w;
+    h = surface->h;
   }
+}
+
+// The lines of every note shown now: the key list, the lasting note, a
+// flash that has not run out.
+void SdlWindow::collectNotes() {
+  std::vector<std::string>& lines = noteLines_;
+  lines.clear();
+  if (keyList_) lines = keyListLines();
+  std::lock_guard lock(mutex_);
+  if (!note_.empty()) {
+    if (!lines.empty()) lines.push_back("");
+    lines.insert(lines.end(), note_.begin(), note_.end());
+  }
+  flashShown_ = !flash_.empty() && std::chrono::steady_clock::now() < flashUntil_;
+  if (flashShown_) {
+    if (!lines.empty()) lines.push_back("");
+    lines.push_back(flash_);
+  }
+}
+
+void SdlWindow::drawNotes() {
+  collectNotes();
+  const std::vector<std::string>& lines = noteLines_;
   if (lines.empty()) return;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);

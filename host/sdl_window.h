@@ -10,6 +10,9 @@
 // into the pictures folder, closing the window asks the run to end. Notes
 // ("Paused", "Seeking") are drawn over the picture, never into it. Redrawn
 // at every new picture with vsync off, since the machine keeps its own 70 Hz.
+// Where the only renderer is OpenGL drawn in software (Mesa's llvmpipe, e.g.
+// under Xvfb), the scaled picture goes straight into the window's surface
+// instead, which costs a fraction of it.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -91,12 +94,16 @@ class SdlWindow : public pc::FrameSink {
   void handleEvents();
   void draw();
   void present();
+  bool renderedInSoftware() const;
+  void drawToSurface();
   void screenshot();
   void releaseAll();
   void queueKey(bool press, KeyCode key);
   void viewerKey(ViewerKey key);
   void scaleToWindow();
   void drawNotes();
+  void collectNotes();
+  void outputSize(int& w, int& h);
   void applyOverlay();
 
   std::thread thread_;
@@ -127,12 +134,14 @@ class SdlWindow : public pc::FrameSink {
   SDL_Texture* noteTexture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   WindowSettings settings_;
+  bool toSurface_ = false;  // no renderer: drawn into the window surface
   bool fullscreen_ = false;
   bool keyList_ = false;
   bool flashShown_ = false;
   std::string shownTitle_;
   Picture shown_;
   ArgbPicture source_, noteBox_;
+  std::vector<std::string> noteLines_;
   std::mutex scaledMutex_;  // scaled_ is read by shownPicture()
   ArgbPicture scaled_;
   std::set<std::pair<uint8_t, bool>> held_;

@@ -132,8 +132,9 @@ void ChaptersRun::traceNamesKnownChapters() {
   std::vector<std::string> seen;
   for (const host::Chapter& c : traced_) {
     EXPECT_NE(std::find(known.begin(), known.end(), c.key), known.end()) << c.key;
-    if (!c.alias.empty())
+    if (!c.alias.empty()) {
       EXPECT_NE(std::find(known.begin(), known.end(), c.alias), known.end()) << c.alias;
+    }
     seen.push_back(c.alias.empty() ? c.key : c.alias);
   }
   std::vector<std::string> want = {"launcher", "setup"};

@@ -322,7 +322,7 @@ void SdlWindow::scaleToWindow() {
   if (r.w <= 0 || r.h <= 0) return;
   {
     std::lock_guard lock(scaledMutex_);
-    scalePicture(source_, r.w, r.h, settings_.scale, scaled_);
+    scaler_.scale(source_, r.w, r.h, settings_.scale, scaled_);
   }
   if (!renderer_) return;
   if (!texture_ || textureWidth_ != r.w || textureHeight_ != r.h) {

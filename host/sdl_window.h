@@ -144,6 +144,7 @@ class SdlWindow : public pc::FrameSink {
   std::vector<std::string> noteLines_;
   std::mutex scaledMutex_;  // scaled_ is read by shownPicture()
   ArgbPicture scaled_;
+  PictureScaler scaler_;
   std::set<std::pair<uint8_t, bool>> held_;
   bool swallowReturn_ = false;  // the Enter of Alt+Enter
 };

@@ -7,18 +7,11 @@
 namespace host {
 namespace {
 
-// One output column (or row): the two source samples it blends and the
-// weight of the second, 0-256.
-struct Tap {
-  int first = 0, second = 0;
-  uint32_t weight = 0;
-};
-
 // Taps of an axis of `source` samples scaled to `out`, through a whole-number
 // prescale by `repeat` (1 for plain bilinear). The prescaled sample i is the
 // source sample i / repeat.
-std::vector<Tap> bilinearTaps(int source, int out, int repeat) {
-  std::vector<Tap> taps(static_cast<size_t>(out));
+std::vector<ScaleTap> bilinearTaps(int source, int out, int repeat) {
+  std::vector<ScaleTap> taps(static_cast<size_t>(out));
   int64_t scaled = int64_t(source) * repeat;
   for (int x = 0; x < out; ++x) {
     // Centre of output sample x in prescaled samples, in 1/256: (x + 0.5) *
@@ -33,8 +26,8 @@ std::vector<Tap> bilinearTaps(int source, int out, int repeat) {
   return taps;
 }
 
-std::vector<Tap> nearestTaps(int source, int out) {
-  std::vector<Tap> taps(static_cast<size_t>(out));
+std::vector<ScaleTap> nearestTaps(int source, int out) {
+  std::vector<ScaleTap> taps(static_cast<size_t>(out));
   for (int x = 0; x < out; ++x) {
     int s = int(int64_t(x) * source / out);
     taps[size_t(x)] = {s, s, 0};
@@ -73,47 +66,71 @@ void framePicture(const pc::FrameInfo& info, ArgbPicture& out) {
 
 void scalePicture(const ArgbPicture& source, int outWidth, int outHeight, ScaleMode mode,
                   ArgbPicture& out) {
-  out.width = std::max(0, outWidth);
-  out.height = std::max(0, outHeight);
-  out.pixels.assign(size_t(out.width) * size_t(out.height), 0xFF000000u);
-  if (source.width <= 0 || source.height <= 0 || out.width == 0 || out.height == 0) return;
-  std::vector<Tap> columns, rows;
+  PictureScaler().scale(source, outWidth, outHeight, mode, out);
+}
+
+void PictureScaler::prepare(int sourceWidth, int sourceHeight, int outWidth, int outHeight,
+                            ScaleMode mode) {
+  if (sourceWidth == sourceWidth_ && sourceHeight == sourceHeight_ && outWidth == outWidth_ &&
+      outHeight == outHeight_ && mode == mode_ && !columns_.empty())
+    return;
+  sourceWidth_ = sourceWidth;
+  sourceHeight_ = sourceHeight;
+  outWidth_ = outWidth;
+  outHeight_ = outHeight;
+  mode_ = mode;
+  std::vector<ScaleTap> columns, rows;
   if (mode == ScaleMode::Nearest) {
-    columns = nearestTaps(source.width, out.width);
-    rows = nearestTaps(source.height, out.height);
+    columns = nearestTaps(sourceWidth, outWidth);
+    rows = nearestTaps(sourceHeight, outHeight);
   } else {
     // The smallest whole multiple that covers the output: the bilinear step
     // then only ever shrinks a little, blending at most one pixel per stroke
     // edge (growing from a smaller multiple would smear every edge).
     auto cover = [](int out, int in) { return std::max(1, (out + in - 1) / in); };
-    int rx = mode == ScaleMode::Sharp ? cover(out.width, source.width) : 1;
-    int ry = mode == ScaleMode::Sharp ? cover(out.height, source.height) : 1;
-    columns = bilinearTaps(source.width, out.width, rx);
-    rows = bilinearTaps(source.height, out.height, ry);
+    int rx = mode == ScaleMode::Sharp ? cover(outWidth, sourceWidth) : 1;
+    int ry = mode == ScaleMode::Sharp ? cover(outHeight, sourceHeight) : 1;
+    columns = bilinearTaps(sourceWidth, outWidth, rx);
+    rows = bilinearTaps(sourceHeight, outHeight, ry);
   }
+  columns_ = std::move(columns);
+  rows_ = std::move(rows);
+  across_.assign(size_t(sourceHeight) * size_t(outWidth), 0);
+  done_.assign(size_t(sourceHeight), 0);
+}
+
+void PictureScaler::scale(const ArgbPicture& source, int outWidth, int outHeight, ScaleMode mode,
+                          ArgbPicture& out) {
+  out.width = std::max(0, outWidth);
+  out.height = std::max(0, outHeight);
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  if (source.width <= 0 || source.height <= 0 || out.width == 0 || out.height == 0) {
+    std::fill(out.pixels.begin(), out.pixels.end(), 0xFF000000u);
+    return;
+  }
+  prepare(source.width, source.height, out.width, out.height, mode);
+  std::fill(done_.begin(), done_.end(), 0);
   // Each source line scaled across once, then lines blended down.
-  std::vector<uint32_t> across(size_t(source.height) * size_t(out.width));
-  std::vector<bool> done(static_cast<size_t>(source.height), false);
   auto line = [&](int y) -> const uint32_t* {
-    uint32_t* dst = across.data() + size_t(y) * size_t(out.width);
-    if (!done[size_t(y)]) {
+    uint32_t* dst = across_.data() + size_t(y) * size_t(out.width);
+    if (!done_[size_t(y)]) {
       const uint32_t* src = source.pixels.data() + size_t(y) * size_t(source.width);
       for (int x = 0; x < out.width; ++x) {
-        const Tap& t = columns[size_t(x)];
+        const ScaleTap& t = columns_[size_t(x)];
         dst[x] = blend(src[t.first], src[t.second], t.weight);
       }
-      done[size_t(y)] = true;
+      done_[size_t(y)] = 1;
     }
     return dst;
   };
   for (int y = 0; y < out.height; ++y) {
-    const Tap& t = rows[size_t(y)];
+    const ScaleTap& t = rows_[size_t(y)];
     const uint32_t* a = line(t.first);
-    const uint32_t* b = t.weight ? line(t.second) : a;
     uint32_t* dst = out.pixels.data() + size_t(y) * size_t(out.width);
     if (t.weight == 0) {
       std::copy(a, a + out.width, dst);
     } else {
+      const uint32_t* b = line(t.second);
       for (int x = 0; x < out.width; ++x) dst[x] = blend(a[x], b[x], t.weight);
     }
   }

@@ -27,4 +27,27 @@ void framePicture(const pc::FrameInfo& info, ArgbPicture& out);
 void scalePicture(const ArgbPicture& source, int outWidth, int outHeight, ScaleMode mode,
                   ArgbPicture& out);
 
+// The same, keeping its tables and buffers from one frame to the next (the
+// window and the video scale every frame to the same size).
+// One output column (or row): the two source samples it blends and the
+// weight of the second, 0-256.
+struct ScaleTap {
+  int first = 0, second = 0;
+  uint32_t weight = 0;
+};
+
+class PictureScaler {
+ public:
+  void scale(const ArgbPicture& source, int outWidth, int outHeight, ScaleMode mode,
+             ArgbPicture& out);
+
+ private:
+  void prepare(int sourceWidth, int sourceHeight, int outWidth, int outHeight, ScaleMode mode);
+  int sourceWidth_ = 0, sourceHeight_ = 0, outWidth_ = 0, outHeight_ = 0;
+  ScaleMode mode_ = ScaleMode::Sharp;
+  std::vector<ScaleTap> columns_, rows_;
+  std::vector<uint32_t> across_;  // source lines scaled across
+  std::vector<uint8_t> done_;     // which of them are made for this frame
+};
+
 }  // namespace host

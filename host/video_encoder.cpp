@@ -150,7 +150,7 @@ void VideoEncoder::frame(const pc::FrameInfo& info) {
   // A repeated frame is the last one's picture again: send the same bytes.
   if (!info.repeat || rgb_.empty()) {
     framePicture(info, picture_);
-    scalePicture(picture_, width_, height_, ScaleMode::Sharp, scaled_);
+    scaler_.scale(picture_, width_, height_, ScaleMode::Sharp, scaled_);
     rgb_.resize(scaled_.pixels.size() * 3);
     uint8_t* p = rgb_.data();
     for (uint32_t c : scaled_.pixels) {

@@ -49,6 +49,7 @@ class VideoEncoder : public pc::FrameSink {
   uint64_t frames_ = 0;
   pc::Time firstFrameStart_ = 0;
   ArgbPicture picture_, scaled_;
+  PictureScaler scaler_;
   std::vector<uint8_t> rgb_;
   std::string error_;
 };

@@ -33,8 +33,10 @@ namespace {
 // The window's own keys go to the viewer.
 class HostInput : public pc::Machine::Input {
  public:
-  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window, Viewer* viewer)
-      : machine_(machine),
+  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window, Viewer* viewer,
+            std::function<void(const std::string&)> say)
+      : say_(std::move(say)),
+        machine_(machine),
         keys_(machine),
         script_(std::move(items), keys_),
         window_(window),
@@ -47,6 +49,10 @@ class HostInput : public pc::Machine::Input {
     if (window_) {
       if (window_->closeRequested()) machine_.requestQuit(0);
       if (viewer_) viewer_->takeWindowKeys();
+      if (say_ && window_->takeMessages(messages_)) {
+        for (const std::string& m : messages_) say_(m);
+        messages_.clear();
+      }
       typed_.clear();
       if (window_->takeKeys(typed_)) {
         uint64_t frame = uint64_t(pc::dotsAt(t) / pc::kDotsPerFrame) + 1;
@@ -68,6 +74,7 @@ class HostInput : public pc::Machine::Input {
   const std::vector<KeyItem>& items() const { return script_.items(); }
 
  private:
+  std::function<void(const std::string&)> say_;
   static KeyItem windowItem(const WindowKey& k, uint64_t frame) {
     KeyItem item;
     item.action = k.press ? KeyItem::Action::Press : KeyItem::Action::Release;
@@ -86,6 +93,7 @@ class HostInput : public pc::Machine::Input {
   SdlWindow* window_;
   Viewer* viewer_;
   std::vector<WindowKey> typed_;
+  std::vector<std::string> messages_;
 };
 
 class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
@@ -164,7 +172,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   void attach(pc::Machine& machine) override {
     machine_ = &machine;
     input_.emplace(machine, replay_ ? std::move(*replay_) : keyItems_,
-                   window_ ? &*window_ : nullptr, viewer_ ? &*viewer_ : nullptr);
+                   window_ ? &*window_ : nullptr, viewer_ ? &*viewer_ : nullptr,
+                   [this](const std::string& m) { say(m); });
     replay_.reset();
     machine.setFrameSink(this);
     machine.setSoundSink(this);
@@ -184,6 +193,13 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
 
   void endStatusLine() override {
     if (progress_) progress_->finish();
+  }
+
+  // A message on its own line, after the progress line so far.
+  void say(const std::string& message) {
+    if (progress_) progress_->breakLine();
+    std::fprintf(stderr, "lumenf: %s\n", message.c_str());
+    std::fflush(stderr);
   }
 
   bool startReached() const override { return !seeker_.active(); }

@@ -87,6 +87,13 @@ void ProgressLine::print() {
   lastLength_ = current_.size();
 }
 
+void ProgressLine::breakLine() {
+  if (finished_ || lastLength_ == 0) return;
+  std::fputc('\n', out_);
+  std::fflush(out_);
+  lastLength_ = 0;
+}
+
 void ProgressLine::finish() {
   if (finished_) return;
   finished_ = true;

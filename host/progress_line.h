@@ -38,6 +38,9 @@ class ProgressLine : public pc::FrameSink {
     dropped_ = dropped;
     underruns_ = underruns;
   }
+  // Ends the line now so that a message can follow; the next frame starts a
+  // new one.
+  void breakLine();
   // The last state, then a newline (once). Nothing is printed after it.
   void finish();
   bool finished() const { return finished_; }

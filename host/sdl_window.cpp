@@ -460,6 +460,21 @@ ArgbPicture SdlWindow::shownPicture() {
   return scaled_;
 }
 
+void SdlWindow::say(const std::string& message) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+  messagesWaiting_.store(true, std::memory_order_release);
+}
+
+bool SdlWindow::takeMessages(std::vector<std::string>& out) {
+  if (!messagesWaiting_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(mutex_);
+  out.insert(out.end(), messages_.begin(), messages_.end());
+  messages_.clear();
+  messagesWaiting_.store(false, std::memory_order_release);
+  return !out.empty();
+}
+
 bool SdlWindow::takeViewerKeys(std::vector<ViewerKey>& out) {
   if (!viewerKeysWaiting_.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(mutex_);
@@ -502,10 +517,10 @@ void SdlWindow::screenshot() {
   std::string error;
   bool ok = writeScreenshot(path, scaled_, error);
   if (ok) {
-    std::fprintf(stderr, "lumenf: screenshot %s (%dx%d)\n", path.c_str(), scaled_.width,
-                 scaled_.height);
+    say("screenshot " + path + " (" + std::to_string(scaled_.width) + "x" +
+        std::to_string(scaled_.height) + ")");
   } else {
-    std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+    say(error);
   }
   {
     std::lock_guard lock(mutex_);

@@ -63,6 +63,9 @@ class SdlWindow : public pc::FrameSink {
   bool takeKeys(std::vector<WindowKey>& out);
   // Machine thread: the viewer's keys pressed since the last call.
   bool takeViewerKeys(std::vector<ViewerKey>& out);
+  // Machine thread: the messages for the terminal ("screenshot ..."), which
+  // the host prints after ending its progress line.
+  bool takeMessages(std::vector<std::string>& out);
   // Machine thread: what the presenter shows besides the picture.
   void setTitle(const std::string& title);
   // A note that stays until replaced or cleared ("Paused", "Seeking...").
@@ -100,6 +103,7 @@ class SdlWindow : public pc::FrameSink {
   void releaseAll();
   void queueKey(bool press, KeyCode key);
   void viewerKey(ViewerKey key);
+  void say(const std::string& message);
   void scaleToWindow();
   void drawNotes();
   void collectNotes();
@@ -118,6 +122,8 @@ class SdlWindow : public pc::FrameSink {
   std::atomic<bool> keysWaiting_{false};
   std::vector<ViewerKey> viewerKeys_;
   std::atomic<bool> viewerKeysWaiting_{false};
+  std::vector<std::string> messages_;
+  std::atomic<bool> messagesWaiting_{false};
   // What goes over the picture, set by the machine thread.
   std::string title_;
   std::vector<std::string> note_;

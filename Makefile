@@ -1,9 +1,12 @@
 # make run   set up, build, generate the content, run the show
 # make test  set up, build, run every test
+# make install PREFIX=... [DESTDIR=...]  install the command and its files
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all setup configure build run test bench install clean
 
 all: build
 
@@ -25,6 +28,11 @@ test: build
 
 bench: build
 	./tools/run-benchmarks.sh $(BUILD)
+
+# make install PREFIX=/usr DESTDIR=/tmp/stage: the command, its game folder,
+# the manual page, the desktop entry and the icon.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -55,7 +55,15 @@ bool sameFolder(const std::string& a, const std::string& b) {
 bool resolveFolders(pc::DosFolders& folders, std::string& error, std::string& warning) {
   if (folders.game.empty()) {
     std::string self = executableFolder();
-    folders.game = (fs::path(self.empty() ? "." : self) / "game").string();
+    fs::path bin(self.empty() ? "." : self);
+    folders.game = (bin / "game").string();
+#ifdef LUMENF_INSTALLED_GAME
+    // An installed lumenf: PREFIX/bin/lumenf with PREFIX/share/lumenflare/game.
+    fs::path installed = (bin / LUMENF_INSTALLED_GAME).lexically_normal();
+    std::error_code ec;
+    if (!fs::is_directory(folders.game, ec) && fs::is_directory(installed, ec))
+      folders.game = installed.string();
+#endif
     if (!fs::is_directory(folders.game))
       warning = "the game folder " + folders.game + " does not exist (build the content first)";
   } else if (!fs::is_directory(folders.game)) {

@@ -13,7 +13,8 @@ namespace app {
 // Folder of the running lumenf binary ("" when unknown).
 std::string executableFolder();
 
-// Fills the folders not given (empty) with their defaults, creates the user
+// Fills the folders not given (empty) with their defaults (the game folder:
+// "game" beside the binary, else the installed share/lumenflare/game), creates the user
 // and C: folders when missing, and refuses a user or C: folder that is the
 // game folder (writes would land in the installation). False with a message.
 bool resolveFolders(pc::DosFolders& folders, std::string& error, std::string& warning);

@@ -25,9 +25,30 @@ Display and clock
                         for none) while sound plays, else to the host clock
                         (the default with a window; with --headless: a paced
                         run without one)
-  --frames N            stop cleanly after N display frames (exit status 0)
-  --smooth              window: smooth scaling to the largest 4:3 area instead
-                        of whole multiples of 320x240
+  --frames N            stop cleanly after N display frames shown (exit
+                        status 0)
+
+Chapters
+  --list                print the chapters of the show (every program and
+                        effect slot) with their start times, e.g.
+                        "4:12  landscape  main:4"; the first time the show runs
+                        once, headless, and the table is kept in
+                        $XDG_CACHE_HOME/lumenflare (~/.cache/lumenflare)
+  --start WHERE         run without picture and sound up to WHERE, then play:
+                        a chapter ("planet", "credits", "main:9", "intro"), a
+                        time ("4:30", "1:02:03", "95.5") or "frame:N"; the
+                        frames from there on are those of a run from the start
+
+Window
+  --scale MODE          "sharp" (default): whole-number nearest upscale, then
+                        bilinear to the largest 4:3 area, so strokes stay even
+                        at any size; "nearest": whole multiples of 320x240;
+                        "smooth": bilinear to the largest 4:3 area
+  --smooth              the same as --scale smooth
+  --window WxH          the window's size (default 960x720, smaller on a small
+                        display)
+  --fullscreen          start full screen
+  --volume PERCENT      the sound device's level, 0-100 (default 100)
 
 Capture
   --record DIR          write DIR/frames.tsv (frame, virtual time in us,
@@ -36,8 +57,12 @@ Capture
                         also those typed in the window, as a --keys script)
   --png WHICH           also write DIR/frame-NNNNNN.png for the frames WHICH:
                         "all", "every:N" or a list "10,200,350" (needs --record)
-  --video FILE          encode frames and audio into FILE with ffmpeg (.mp4,
-                        .m4v, .mov, .mkv: H.264 and AAC; .webm: VP9 and Opus)
+                        (they carry a pHYs chunk: viewers show them at 4:3)
+  --video FILE          encode frames and audio into FILE with ffmpeg, at the
+                        display's 70.086 frames a second (.mp4, .m4v, .mov,
+                        .mkv: H.264 and AAC; .webm: VP9 and Opus)
+  --video-size WxH      the video's frame size (default 1280x960; sharp
+                        scaling; even sizes)
   --trace FILE          one JSON object per line: program starts and exits with
                         their status words, player commands, marks, jumps,
                         panics and effect slots
@@ -49,7 +74,8 @@ Input
 
 Folders (created when missing, except the game folder)
   --game-dir DIR        the installed game folder, never written
-                        (default: the folder "game" beside the lumenf binary)
+                        (default: the folder "game" beside the lumenf binary,
+                        else the installed ../share/lumenflare/game)
   --user-dir DIR        the writable overlay of the current directory
                         (default: $XDG_DATA_HOME/lumenflare/user)
   --drive-c DIR         the folder behind C:\ (default: $XDG_DATA_HOME/lumenflare/c)
@@ -85,18 +111,30 @@ Keys
   In the setup's menus: Up, Down, Home, End, PgUp, PgDn (or the keypad digits
   8 2 7 1 9 3) move, Enter or Space chooses, Esc leaves the menu; in the notes
   viewer Up, Down, PgUp, PgDn scroll and Enter or Esc close it.
-  In the window: Alt+Enter toggles full screen, F12 writes a PNG screenshot,
-  closing the window or Ctrl-C in the terminal ends the run cleanly.
+  In the window (these keys never reach the show): Pause or F3 pauses and
+  goes on, F4 turns the sound off and on, F7 / F8 turn the volume down / up
+  by 10 %, F5 / F6 go 10 seconds back / on, F9 / F10 go to the previous /
+  next chapter (back means replaying from the start, fast, with the keys
+  typed before), F11 or Alt+Enter toggles full screen, F1 shows the keys
+  over the picture, F12 writes the picture as shown (4:3, e.g. 1280x960) as
+  lumenflare-CHAPTER-FRAME.png into $XDG_PICTURES_DIR (else the current
+  folder); closing the window or Ctrl-C in the terminal ends the run
+  cleanly.
+
+Progress
+  On stderr, rewritten in place: frame, show time and length, share done,
+  time left and program; at the end a summary of what was written and how
+  long the show and the run were.
 
 Exit status
   the exit code (low byte of the DOS status word) of lumenf.exe or of the
   --program; 0 after --frames N; 2 for a bad option or an option that cannot
   be honoured (such as a --video FILE not ending in .mp4, .m4v, .mov, .mkv
-  or .webm); 3 when a headless wait can never end or the program does not
-  exist; 4 when an output (--record, --png, --trace, --video) could not be
-  written: the run ends at the first such failure, which is named on stderr
-  (a full disk and a file size limit alike); 130 after Ctrl-C in the
-  terminal, 143 after SIGTERM.
+  or .webm, or a --start the run ended before); 3 when a headless wait can
+  never end or the program does not exist; 4 when an output (--record,
+  --png, --trace, --video) could not be written: the run ends at the first
+  such failure, which is named on stderr (a full disk and a file size limit
+  alike); 130 after Ctrl-C in the terminal, 143 after SIGTERM.
 
 Diagnostic programs (for --program; used by the tests)
   testpic.exe [N]       mode 13h test picture; waits N frames, or for a key

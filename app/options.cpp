@@ -44,6 +44,17 @@ bool parseByteCount(const std::string& text, uint64_t max, uint64_t& out) {
   return true;
 }
 
+bool parseSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find_first_of("xX*");
+  if (x == std::string::npos) return false;
+  uint64_t w = 0, h = 0;
+  if (!parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h)) return false;
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  width = int(w);
+  height = int(h);
+  return true;
+}
+
 std::string dosTail(const std::vector<std::string>& args) {
   std::string tail;
   for (const std::string& a : args) {
@@ -65,6 +76,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       return true;
     };
   };
+  bool smooth = false;
   const std::map<std::string, bool*> flags = {
       {"--help", &o.help},
       {"-h", &o.help},
@@ -74,9 +86,47 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       {"--realtime", &o.realtime},
       {"--autoplay", &o.autoplay},
       {"--mouse", &o.mouse},
-      {"--smooth", &o.smooth},
+      {"--list", &o.list},
+      {"--fullscreen", &o.fullscreen},
+      {"--smooth", &smooth},  // the older name of --scale smooth
+  };
+  auto size = [](int& w, int& h) -> Setter {
+    return [&w, &h](const std::string& v, std::string& why) {
+      if (!parseSize(v, w, h)) {
+        why = "wants a size WIDTHxHEIGHT such as 1280x960, not \"" + v + "\"";
+        return false;
+      }
+      return true;
+    };
   };
   const std::map<std::string, Setter> valued = {
+      {"--start",
+       [&o](const std::string& v, std::string& why) {
+         host::StartPoint point;
+         if (!host::parseStartPoint(v, point, why)) return false;
+         o.start = point;
+         return true;
+       }},
+      {"--scale",
+       [&o](const std::string& v, std::string& why) {
+         if (!host::parseScaleMode(v, o.scale)) {
+           why = "wants nearest, sharp or smooth, not \"" + v + "\"";
+           return false;
+         }
+         return true;
+       }},
+      {"--window", size(o.windowWidth, o.windowHeight)},
+      {"--video-size", size(o.videoWidth, o.videoHeight)},
+      {"--volume",
+       [&o](const std::string& v, std::string& why) {
+         uint64_t level = 0;
+         if (!parseCount(v, level) || level > 100) {
+           why = "wants a level from 0 to 100 (per cent), not \"" + v + "\"";
+           return false;
+         }
+         o.volume = int(level);
+         return true;
+       }},
       {"--record", text(o.recordDir)},
       {"--png",
        [&o](const std::string& v, std::string& why) {
@@ -183,6 +233,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
   }
 
+  if (smooth) o.scale = host::ScaleMode::Smooth;
+  if (o.videoWidth % 2 || o.videoHeight % 2 || o.videoWidth < 16 || o.videoHeight < 16) {
+    error = "option --video-size wants even sizes of 16 or more (the encoders need them)";
+    return false;
+  }
   if (o.deterministic && o.realtime) {
     error = "options --deterministic and --realtime exclude each other";
     return false;

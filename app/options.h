@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/video_encoder.h"
 
 namespace app {
 
@@ -19,7 +20,13 @@ struct Options {
   bool realtime = false;       // explicit --realtime (a headless realtime run)
   bool autoplay = false;
   bool mouse = false;
-  bool smooth = false;  // smooth instead of whole-multiple window scaling
+  bool list = false;                               // --list: print the chapters and stop
+  host::ScaleMode scale = host::ScaleMode::Sharp;  // --scale (--smooth: smooth)
+  int windowWidth = 0, windowHeight = 0;           // --window WxH
+  bool fullscreen = false;
+  int volume = 100;                                                      // --volume 0-100
+  int videoWidth = host::kVideoWidth, videoHeight = host::kVideoHeight;  // --video-size
+  std::optional<host::StartPoint> start;                                 // --start WHERE
   std::string recordDir;
   std::string png;  // "all", "every:N", "N,M,..."
   host::PngSelection pngSelection;
@@ -43,6 +50,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // "123", "0x7B", "64K", "16M" -> bytes; false when malformed or above `max`.
 bool parseByteCount(const std::string& text, uint64_t max, uint64_t& out);
+
+// "1280x960" (also with 'X' or '*'): both from 1 to 16384. False when malformed.
+bool parseSize(const std::string& text, int& width, int& height);
 
 // The DOS command tail of the arguments after "--" (joined by blanks).
 std::string dosTail(const std::vector<std::string>& args);

@@ -65,6 +65,16 @@ TEST(Options, BadCommandLinesNameTheOption) {
       {"--video", "x"},
       {"--video", "out.gif"},
       {"--video", "out.avi"},
+      {"--start", "plnet"},
+      {"--start", "4:75"},
+      {"--scale", "bilinear"},
+      {"--window", "960"},
+      {"--window", "0x720"},
+      {"--volume", "101"},
+      {"--volume", "-1"},
+      {"--video-size", "1280x"},
+      {"--video-size", "641x480"},
+      {"--smooth=1"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0]);
@@ -84,6 +94,37 @@ TEST(Options, VideoContainersTheEncoderCanMake) {
     EXPECT_TRUE(parse({"--video", file}, o, error)) << file << ": " << error;
     EXPECT_EQ(o.videoFile, file);
   }
+}
+
+TEST(Options, ViewerOptions) {
+  Options o;
+  std::string error;
+  // The defaults: sharp scaling, full volume, 1280x960 video, no start.
+  ASSERT_TRUE(parse({}, o, error)) << error;
+  EXPECT_EQ(o.scale, host::ScaleMode::Sharp);
+  EXPECT_EQ(o.volume, 100);
+  EXPECT_EQ(o.videoWidth, 1280);
+  EXPECT_EQ(o.videoHeight, 960);
+  EXPECT_FALSE(o.start);
+  EXPECT_FALSE(o.list);
+  ASSERT_TRUE(parse({"--start", "planet", "--scale", "nearest", "--window", "1280x960",
+                     "--fullscreen", "--volume=40", "--video-size", "640X480", "--list"},
+                    o = {}, error))
+      << error;
+  ASSERT_TRUE(o.start);
+  EXPECT_EQ(o.start->kind, host::StartPoint::Kind::Chapter);
+  EXPECT_EQ(o.start->chapter, "planet");
+  EXPECT_EQ(o.scale, host::ScaleMode::Nearest);
+  EXPECT_EQ(o.windowWidth, 1280);
+  EXPECT_EQ(o.windowHeight, 960);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.volume, 40);
+  EXPECT_EQ(o.videoWidth, 640);
+  EXPECT_EQ(o.videoHeight, 480);
+  EXPECT_TRUE(o.list);
+  // --smooth is the older name of --scale smooth.
+  ASSERT_TRUE(parse({"--smooth"}, o = {}, error)) << error;
+  EXPECT_EQ(o.scale, host::ScaleMode::Smooth);
 }
 
 TEST(Options, ByteCounts) {

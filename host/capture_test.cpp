@@ -90,6 +90,7 @@ TEST(FrameLog, PngNamesHaveSixDigits) {
 
 struct DecodedPng {
   int width = 0, height = 0, colorType = -1, bitDepth = 0;
+  png_uint_32 physX = 0, physY = 0;  // pHYs: pixels a unit across and down
   std::vector<png_color> palette;
   std::vector<uint8_t> pixels;
   // 0xRRGGBB of a dot, through the palette or straight.
@@ -122,6 +123,8 @@ bool decodePng(const fs::path& path, DecodedPng& out) {
   png_colorp pal = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &pal, &count)) out.palette.assign(pal, pal + count);
+  int unit = 0;
+  png_get_pHYs(png, info, &out.physX, &out.physY, &unit);
   size_t rowBytes = png_get_rowbytes(png, info);
   out.pixels.resize(rowBytes * size_t(out.height));
   for (int y = 0; y < out.height; ++y)
@@ -130,6 +133,33 @@ bool decodePng(const fs::path& path, DecodedPng& out) {
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
   return true;
+}
+
+// Image viewers show the dots at the monitor's 4:3 while each stays one pixel.
+TEST(IndexedPng, CarriesTheFourToThreePixelAspect) {
+  fs::path dir = fs::temp_directory_path() / ("lumenf-phys-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    int w, h;
+    png_uint_32 x, y;
+  };
+  for (Case c : {Case{320, 400, 3, 5}, Case{720, 400, 27, 20}, Case{320, 240, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    std::vector<uint8_t> pixels(size_t(c.w) * size_t(c.h), 7), dac(768, 21);
+    std::string error;
+    fs::path file = dir / "f.png";
+    ASSERT_TRUE(
+        writeIndexedPng(file.string(), {c.w, c.h, pixels.data(), dac.data(), nullptr}, error))
+        << error;
+    DecodedPng png;
+    ASSERT_TRUE(decodePng(file, png));
+    EXPECT_EQ(png.physX, c.x);
+    EXPECT_EQ(png.physY, c.y);
+    // Each dot physX wide and physY high per unit length: 4:3 in all.
+    EXPECT_EQ(uint64_t(c.w) * 3 * png.physY, uint64_t(c.h) * 4 * png.physX);
+    EXPECT_EQ(png.pixels, pixels) << "the dots themselves are as they were";
+  }
+  fs::remove_all(dir);
 }
 
 TEST(IndexedPng, DacComponentsWidenToEightBits) {

@@ -3,6 +3,7 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -12,23 +13,34 @@
 #include "host/machine_keys.h"
 #include "host/progress_line.h"
 #include "host/run_pacer.h"
+#include "host/run_summary.h"
 #include "host/scan_codes.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_window.h"
+#include "host/seeking.h"
 #include "host/trace_file.h"
 #include "host/video_encoder.h"
+#include "host/viewer.h"
 
 namespace host {
 namespace {
 
 // Input of a run: the key script (if any) and the keys typed in the window
 // (if any). A typed key becomes a script item of its own at the start of the
-// next display frame, so the items of a run, written out, replay it exactly.
+// next display frame, so the items of a run, written out, replay it exactly
+// (a seek back starts the run again with the items before its target).
 // With a window the user can always type more, so it is never exhausted.
+// The window's own keys go to the viewer.
 class HostInput : public pc::Machine::Input {
  public:
-  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window)
-      : machine_(machine), keys_(machine), script_(std::move(items), keys_), window_(window) {}
+  HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window, Viewer* viewer,
+            std::function<void(const std::string&)> say)
+      : say_(std::move(say)),
+        machine_(machine),
+        keys_(machine),
+        script_(std::move(items), keys_),
+        window_(window),
+        viewer_(viewer) {}
 
   // The window adds no events of its own: a window run sees exactly the
   // events of a headless one.
@@ -36,6 +48,11 @@ class HostInput : public pc::Machine::Input {
   void advanceTo(pc::Time t) override {
     if (window_) {
       if (window_->closeRequested()) machine_.requestQuit(0);
+      if (viewer_) viewer_->takeWindowKeys();
+      if (say_ && window_->takeMessages(messages_)) {
+        for (const std::string& m : messages_) say_(m);
+        messages_.clear();
+      }
       typed_.clear();
       if (window_->takeKeys(typed_)) {
         uint64_t frame = uint64_t(pc::dotsAt(t) / pc::kDotsPerFrame) + 1;
@@ -54,8 +71,10 @@ class HostInput : public pc::Machine::Input {
     }
     return text;
   }
+  const std::vector<KeyItem>& items() const { return script_.items(); }
 
  private:
+  std::function<void(const std::string&)> say_;
   static KeyItem windowItem(const WindowKey& k, uint64_t frame) {
     KeyItem item;
     item.action = k.press ? KeyItem::Action::Press : KeyItem::Action::Release;
@@ -72,10 +91,12 @@ class HostInput : public pc::Machine::Input {
   MachineKeys keys_;
   KeyScriptInput script_;
   SdlWindow* window_;
+  Viewer* viewer_;
   std::vector<WindowKey> typed_;
+  std::vector<std::string> messages_;
 };
 
-class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
+class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
  public:
   explicit HostImpl(HostOptions options) : options_(std::move(options)) {}
   // The machine may be gone by now (a run that unwinds): never touch it.
@@ -108,7 +129,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     }
     if (!options_.videoFile.empty()) {
       video_.emplace();
-      if (!video_->start(options_.videoFile, error)) return false;
+      if (!video_->start(options_.videoFile, options_.videoWidth, options_.videoHeight, error))
+        return false;
       if (!audio_) {
         // The sound track needs a WAV; without a record folder it is a
         // temporary file beside the video.
@@ -118,34 +140,97 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     }
     if (!options_.headless) {
       window_.emplace();
-      if (!window_->open(options_.smoothScaling, options_.recordDir, error)) return false;
+      WindowSettings settings;
+      settings.scale = options_.scale;
+      settings.width = options_.windowWidth;
+      settings.height = options_.windowHeight;
+      settings.fullscreen = options_.fullscreen;
+      if (!window_->open(settings, error)) return false;
     }
     if (options_.paced) device_.emplace();
-    if (options_.progress) progress_.emplace();
+    if (window_) {
+      viewer_.emplace(*window_, device_ ? &*device_ : nullptr, seeker_, chapters_, options_.volume,
+                      options_.program.empty() ? options_.showChapters : std::nullopt,
+                      options_.interrupted);
+    }
+    if (options_.progress) {
+      progress_.emplace();
+      progress_->setFrameLimit(options_.maxFrames);
+      if (options_.showChapters && options_.program.empty())
+        progress_->setTotal(options_.showChapters->endTime);
+    }
+    if (options_.start) {
+      seeker_.seekTo(*options_.start);
+      if (progress_) progress_->setSeeking(options_.start->text);
+      if (viewer_) viewer_->seekForward(*options_.start, options_.start->text);
+    }
+    started_ = std::chrono::steady_clock::now();
     finished_ = false;
     return true;
   }
 
   void attach(pc::Machine& machine) override {
     machine_ = &machine;
-    input_.emplace(machine, keyItems_, window_ ? &*window_ : nullptr);
+    input_.emplace(machine, replay_ ? std::move(*replay_) : keyItems_,
+                   window_ ? &*window_ : nullptr, viewer_ ? &*viewer_ : nullptr,
+                   [this](const std::string& m) { say(m); });
+    replay_.reset();
     machine.setFrameSink(this);
     machine.setSoundSink(this);
-    if (trace_) machine.setTraceSink(&*trace_);
+    // The trace feeds the chapters (and the --trace file when there is one).
+    machine.setTraceSink(this);
     machine.setInput(&*input_);
-    if (options_.paced) {
+    if (viewer_) {
+      // The viewer paces (when the run is paced) and holds while paused.
+      viewer_->attach(machine, options_.paced);
+      machine.setPacer(&*viewer_);
+    } else if (options_.paced) {
       pacer_.emplace(machine, device_ ? &*device_ : nullptr,
                      [&machine] { return machine.quitRequested(); });
       machine.setPacer(&*pacer_);
     }
   }
 
+  void endStatusLine() override {
+    if (progress_) progress_->finish();
+  }
+
+  // A message on its own line, after the progress line so far.
+  void say(const std::string& message) {
+    if (progress_) progress_->breakLine();
+    std::fprintf(stderr, "lumenf: %s\n", message.c_str());
+    std::fflush(stderr);
+  }
+
+  bool startReached() const override { return !seeker_.active(); }
+
+  bool restartRequested() override {
+    std::optional<uint64_t> to = viewer_ ? viewer_->takeRestart() : std::nullopt;
+    if (!to) return false;
+    // The new run replays what was typed before the target, then seeks there.
+    replay_ = keysBefore(input_->items(), *to);
+    chapters_ = ChapterTracker{};
+    seeker_.cancel();
+    if (*to > 0) {
+      StartPoint target;
+      target.kind = StartPoint::Kind::Frame;
+      target.frame = *to;
+      target.text = "frame " + std::to_string(*to);
+      seeker_.seekTo(target);
+    }
+    quitAsked_ = false;
+    return true;
+  }
+
   void finish() override {
     if (finished_) return;
     finished_ = true;
-    if (progress_) {
-      progress_->counters(droppedFrames(), underruns());
-      progress_->finish();
+    if (progress_) progress_->counters(droppedFrames(), underruns());
+    endStatusLine();
+    if (seeker_.active()) {
+      std::fprintf(stderr, "lumenf: --start %s: the run ended at %s (frame %llu) before it\n",
+                   seeker_.target().text.c_str(), clockText(chapters_.table().endTime).c_str(),
+                   static_cast<unsigned long long>(chapters_.table().endFrame));
     }
     std::string error;
     auto report = [&](bool ok) {
@@ -159,12 +244,18 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
                    ",\"t_us\":" + std::to_string(lastTime_ / pc::kMicrosecond) +
                    ",\"event\":\"end\",\"dropped_frames\":" + std::to_string(droppedFrames()) +
                    ",\"underruns\":" + std::to_string(underruns()) + ",\"resyncs\":" +
-                   std::to_string(pacer_ ? pacer_->resyncs() : 0) + ringFields() + "}");
+                   std::to_string(pacer_    ? pacer_->resyncs()
+                                  : viewer_ ? viewer_->resyncs()
+                                            : 0) +
+                   ringFields() + "}");
     }
     if (capture_) report(capture_->close(error));
     if (audio_) report(audio_->close(error));
+    bool videoWritten = false;
     if (video_) {
-      report(video_->finish(audio_ ? audio_->path() : "", soundWritten_, firstSound_, error));
+      videoWritten =
+          video_->finish(audio_ ? audio_->path() : "", soundWritten_, firstSound_, error);
+      report(videoWritten);
     }
     if (!videoWav_.empty()) {
       std::error_code ec;
@@ -173,6 +264,21 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (trace_) report(trace_->close(error));
     if (device_) device_->close();
     if (window_) window_->close();
+    RunSummary summary;
+    summary.framesShown = frames_;
+    summary.runTime = std::chrono::steady_clock::now() - started_;
+    summary.recordDir = options_.recordDir;
+    summary.pngFrames = pngFrames_;
+    summary.videoFile = videoWritten ? options_.videoFile : "";
+    summary.traceFile = options_.traceFile;
+    if (videoWritten) std::fprintf(stderr, "lumenf: %s\n", videoLine(summary).c_str());
+    if (progress_) std::fprintf(stderr, "lumenf: %s\n", summaryLine(summary).c_str());
+  }
+
+  // ---- trace
+  void line(const std::string& json) override {
+    chapters_.traceLine(json);
+    if (trace_) trace_->line(json);
   }
 
   bool outputFailed() const override { return outputFailed_; }
@@ -199,16 +305,32 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
 
   // ---- frames
   void frame(const pc::FrameInfo& info) override {
-    if (capture_) capture_->frame(info);
-    if (video_) video_->frame(info);
-    if (window_) window_->frame(info);
+    chapters_.frame(info);
+    if (seeker_.reached(info, chapters_.table()) && progress_) progress_->setSeeking("");
     if (progress_) {
       progress_->counters(droppedFrames(), underruns());
       progress_->frame(info);
     }
     checkOutputs();
+    if (viewer_) viewer_->frame(info);
     lastFrame_ = info.number;
     lastTime_ = info.time;
+    // Nothing is shown or counted while seeking.
+    if (seeker_.active()) {
+      skipped_ = true;
+      return;
+    }
+    // The sinks never saw the frames skipped: the first one shown after a
+    // seek is new to them even when it repeats the machine's last picture.
+    pc::FrameInfo shown = info;
+    if (skipped_) shown.repeat = shown.samePixels = false;
+    skipped_ = false;
+    if (capture_) {
+      capture_->frame(shown);
+      if (options_.png.wants(info.number)) ++pngFrames_;
+    }
+    if (video_) video_->frame(shown);
+    if (window_) window_->frame(shown);
     ++frames_;
     if (options_.maxFrames && frames_ >= options_.maxFrames && machine_ && !quitAsked_) {
       quitAsked_ = true;
@@ -218,6 +340,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
 
   // ---- sound
   void configure(int rate, int channels) override {
+    channels_ = std::max(1, channels);
     if (audio_) audio_->configure(rate, channels);
     if (device_) {
       device_->configure(rate, channels);
@@ -226,12 +349,15 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     }
   }
   void write(const int16_t* samples, size_t frames) override {
+    if (seeker_.active()) return;
     if (!soundWritten_ && frames > 0) {
       soundWritten_ = true;
       firstSound_ = machine_ ? machine_->now() : 0;
     }
     if (audio_) audio_->write(samples, frames);
-    if (device_) device_->write(samples, frames);
+    if (device_)
+      device_->write(viewer_ ? viewer_->deviceSound(samples, frames * size_t(channels_)) : samples,
+                     frames);
     if (audio_) checkOutputs();
   }
   size_t queuedFrames() const override { return device_ ? device_->queuedFrames() : 0; }
@@ -270,7 +396,15 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   std::optional<RunPacer> pacer_;
   std::optional<ProgressLine> progress_;
   std::optional<HostInput> input_;
+  std::optional<std::vector<KeyItem>> replay_;  // the keys of a run started again
+  std::optional<Viewer> viewer_;
+  ChapterTracker chapters_;
+  Seeker seeker_;
+  std::chrono::steady_clock::time_point started_;
   uint64_t frames_ = 0;
+  uint64_t pngFrames_ = 0;
+  int channels_ = 2;
+  bool skipped_ = false;  // frames were held back by a seek since the last one shown
   uint64_t lastFrame_ = 0;
   pc::Time lastTime_ = 0;
   bool quitAsked_ = false;

@@ -256,7 +256,7 @@ TEST_F(HostRun, VideoCarriesFramesAndSound) {
   ASSERT_TRUE(waitChild(probe, error)) << error;
   std::ifstream in(listing);
   std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(text.find("video,640,480"), std::string::npos) << text;
+  EXPECT_NE(text.find("video,1280,960"), std::string::npos) << "the default size" << text;
   EXPECT_NE(text.find("audio"), std::string::npos) << text;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 namespace host {
@@ -100,9 +101,18 @@ void exactColours(const IndexedImage& image, ExactColours& out) {
 
 }  // namespace
 
+void pixelAspect(int width, int height, uint32_t& x, uint32_t& y) {
+  // Pixels a unit across : down, so that width x height shows at 4:3.
+  uint64_t a = 3 * uint64_t(width), b = 4 * uint64_t(height);
+  uint64_t g = std::gcd(a, b);
+  x = g ? uint32_t(a / g) : 1;
+  y = g ? uint32_t(b / g) : 1;
+}
+
 // The libpng part alone: nothing here is changed after setjmp.
 bool writePng(int width, int height, int colourType, const std::vector<png_color>& palette,
-              const uint8_t* rows, size_t rowBytes, std::vector<uint8_t>& out, std::string& error) {
+              const uint8_t* rows, size_t rowBytes, std::vector<uint8_t>& out, std::string& error,
+              bool fourToThree) {
   std::string pngError;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, errorHandler, warningHandler);
@@ -126,6 +136,13 @@ bool writePng(int width, int height, int colourType, const std::vector<png_color
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
     png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  }
+  if (fourToThree) {
+    // The scan-out's dots are not square: viewers that honour pHYs show
+    // 320x400 (or 720x400) at 4:3, as the monitor did.
+    uint32_t x = 1, y = 1;
+    pixelAspect(width, height, x, y);
+    png_set_pHYs(png, info, x, y, PNG_RESOLUTION_UNKNOWN);
   }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
@@ -164,7 +181,17 @@ bool encodeIndexedPng(const IndexedImage& image, std::vector<uint8_t>& out, std:
       palette[size_t(i)].blue = dacTo8(image.dac[i * 3 + 2]);
     }
   }
-  return writePng(image.width, image.height, colourType, palette, rows, rowBytes, out, error);
+  return writePng(image.width, image.height, colourType, palette, rows, rowBytes, out, error, true);
+}
+
+bool encodeRgbPng(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out,
+                  std::string& error) {
+  out.clear();
+  if (width <= 0 || height <= 0 || !rgb) {
+    error = "empty picture";
+    return false;
+  }
+  return writePng(width, height, PNG_COLOR_TYPE_RGB, {}, rgb, size_t(width) * 3, out, error, false);
 }
 
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error) {
@@ -174,6 +201,11 @@ bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::st
     error = path + ": " + why;
     return false;
   }
+  return writeFileBytes(path, bytes, error);
+}
+
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = path + ": cannot create: " + std::strerror(errno);

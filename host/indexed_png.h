@@ -28,9 +28,19 @@ struct IndexedImage {
   const uint8_t* const* lineDac = nullptr;  // optional: `height` DACs, one a line
 };
 
+// Indexed PNGs carry a pHYs chunk of pixelAspect(width, height), so that image
+// viewers show the scan-out at 4:3 while every dot stays one pixel.
+void pixelAspect(int width, int height, uint32_t& x, uint32_t& y);
+
 // Encodes into `out`. False with a message on failure.
 bool encodeIndexedPng(const IndexedImage& image, std::vector<uint8_t>& out, std::string& error);
 // Writes `path` (replacing it). False with a message naming the file.
 bool writeIndexedPng(const std::string& path, const IndexedImage& image, std::string& error);
+
+// A true-colour picture (rows of width*3 bytes RGB), square pixels.
+bool encodeRgbPng(int width, int height, const uint8_t* rgb, std::vector<uint8_t>& out,
+                  std::string& error);
+// Writes `bytes` to `path` (replacing it). False with a message naming it.
+bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace host

@@ -36,6 +36,10 @@ class SdlAudio : public pc::SoundSink, public AudioClock {
   std::optional<pc::Time> heardTime(pc::Time virtualNow) const override;
   pc::Time takeDrySpell() override;
   uint64_t underruns() const { return underruns_.load(); }
+  // Holds the device (what it still has to play waits) or lets it play on.
+  void setPaused(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  }
   // Least and most the ring held around the writes of the stream, once it
   // had been playing for a second (what the pacer keeps it at); -1 before.
   pc::Time ringLeast() const { return ringLeast_; }

@@ -1,5 +1,6 @@
 // The window's event handling on SDL's display-less driver: key events
-// become scan codes, Alt+Enter and F12 stay with the host, focus loss lets
+// become scan codes, the viewer's keys (F1-F12, Pause, Alt+Enter) stay with
+// the host, focus loss lets
 // go of held keys, closing ends the run; pictures that come faster than the
 // presenter shows them are dropped and counted, never waited for.
 #include "host/sdl_window.h"
@@ -48,7 +49,11 @@ struct WindowEvents : ::testing::Test {
     config.folders = {(dir / "game").string(), (dir / "user").string(), (dir / "c").string()};
     machine = std::make_unique<pc::Machine>(config);
     std::string error;
-    if (!window.open(false, (dir / "shots").string(), error)) {
+    WindowSettings settings;
+    settings.width = 960;
+    settings.height = 720;
+    settings.shotDir = (dir / "shots").string();
+    if (!window.open(settings, error)) {
       GTEST_SKIP() << "SDL has no dummy video driver here: " << error;
     }
   }
@@ -94,32 +99,63 @@ TEST_F(WindowEvents, KeysBecomeScanCodesAndHostKeysStayWithTheHost) {
   EXPECT_TRUE(machine->quitRequested());
 }
 
-TEST_F(WindowEvents, F12WritesNumberedScreenshotsOfTheLastFrame) {
+TEST_F(WindowEvents, ViewerKeysAreTakenApartAndNeverReachThePc) {
+  const SDL_Scancode viewer[] = {SDL_SCANCODE_PAUSE, SDL_SCANCODE_F3, SDL_SCANCODE_F4,
+                                 SDL_SCANCODE_F5,    SDL_SCANCODE_F6, SDL_SCANCODE_F7,
+                                 SDL_SCANCODE_F8,    SDL_SCANCODE_F9, SDL_SCANCODE_F10,
+                                 SDL_SCANCODE_F1,    SDL_SCANCODE_F11};
+  for (SDL_Scancode sc : viewer) {
+    key(SDL_KEYDOWN, sc);
+    key(SDL_KEYUP, sc);
+  }
+  key(SDL_KEYDOWN, SDL_SCANCODE_F3, 0, 1);  // auto-repeat of pause: ignored
+  key(SDL_KEYDOWN, SDL_SCANCODE_F8, 0, 1);  // auto-repeat of volume: another step
+  window.pump(*machine, keys);
+  EXPECT_TRUE(keys.events.empty());
+  std::vector<ViewerKey> taken;
+  EXPECT_TRUE(window.takeViewerKeys(taken));
+  using K = ViewerKey;
+  std::vector<K> want = {K::Pause,       K::Pause,      K::Mute,     K::Back,
+                         K::Forward,     K::VolumeDown, K::VolumeUp, K::PreviousChapter,
+                         K::NextChapter, K::VolumeUp};
+  EXPECT_EQ(taken, want) << "F1 and F11 are the window's own";
+  taken.clear();
+  EXPECT_FALSE(window.takeViewerKeys(taken));
+}
+
+// The picture as shown: 4:3, the size of the window's picture area, named
+// for the chapter and the frame.
+TEST_F(WindowEvents, F12WritesThePictureAsShown) {
   std::vector<uint8_t> pixels(320 * 400), dac(768);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 320);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i % 320) / 8 + i / 3200);
   for (size_t i = 0; i < dac.size(); ++i) dac[i] = uint8_t(i % 63);
-  pc::FrameInfo info{5, 0, "testpic.exe", 320, 400, pixels.data(), dac.data(), nullptr};
+  pc::FrameInfo info{16512, 0, "lumenf.004", 320, 400, pixels.data(), dac.data(), nullptr};
+  window.setChapter("planet");
   window.frame(info);
-  std::ofstream(dir / "shots" / "lumenf-shot-0001.png") << "someone else's";
+  window.pump(*machine, keys);
+  std::ofstream(dir / "shots" / "lumenflare-planet-016512.png") << "someone else's";
   for (int i = 0; i < 2; ++i) {
     key(SDL_KEYDOWN, SDL_SCANCODE_F12);
     key(SDL_KEYUP, SDL_SCANCODE_F12);
   }
   window.pump(*machine, keys);
   EXPECT_TRUE(keys.events.empty());
-  for (const char* name : {"lumenf-shot-0002.png", "lumenf-shot-0003.png"}) {
+  ArgbPicture shown = window.shownPicture();
+  ASSERT_EQ(shown.width, 960);
+  ASSERT_EQ(shown.height, 720);
+  for (const char* name : {"lumenflare-planet-016512-2.png", "lumenflare-planet-016512-3.png"}) {
     SCOPED_TRACE(name);
-    FILE* f = std::fopen((dir / "shots" / name).c_str(), "rb");
-    ASSERT_NE(f, nullptr);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_stdio(&image, f));
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 400u);
-    png_image_free(&image);
-    std::fclose(f);
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "shots" / name).c_str()));
+    image.format = PNG_FORMAT_BGRA;
+    ASSERT_EQ(image.width, 960u);
+    ASSERT_EQ(image.height, 720u);
+    std::vector<uint32_t> read(size_t(image.width) * image.height);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr));
+    EXPECT_EQ(read, shown.pixels);
   }
-  EXPECT_FALSE(fs::exists(dir / "shots" / "lumenf-shot-0004.png"));
+  EXPECT_FALSE(fs::exists(dir / "shots" / "lumenflare-planet-016512-4.png"));
 }
 
 }  // namespace

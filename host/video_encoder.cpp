@@ -52,8 +52,8 @@ bool VideoEncoder::presetFromEnvironment(std::string& preset, std::string& error
 
 std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                                      const std::string& file,
-                                                     const std::string& partFile,
-                                                     const std::string& preset) {
+                                                     const std::string& partFile, int width,
+                                                     int height, const std::string& preset) {
   std::vector<std::string> args = {ffmpeg,
                                    "-hide_banner",
                                    "-loglevel",
@@ -64,7 +64,7 @@ std::vector<std::string> VideoEncoder::firstPassArgs(const std::string& ffmpeg,
                                    "-pixel_format",
                                    "yuv420p",
                                    "-video_size",
-                                   std::to_string(kVideoWidth) + "x" + std::to_string(kVideoHeight),
+                                   std::to_string(width) + "x" + std::to_string(height),
                                    "-framerate",
                                    "25175000/359200",
                                    "-i",
@@ -116,7 +116,7 @@ VideoEncoder::~VideoEncoder() {
   }
 }
 
-bool VideoEncoder::start(const std::string& file, std::string& error) {
+bool VideoEncoder::start(const std::string& file, int width, int height, std::string& error) {
   if (file.empty()) {
     error = "--video needs a file name";
     return false;
@@ -128,6 +128,13 @@ bool VideoEncoder::start(const std::string& file, std::string& error) {
     return false;
   }
   if (!presetFromEnvironment(preset_, error)) return false;
+  // H.264 and VP9 in 4:2:0 want even sizes.
+  if (width < 16 || height < 16 || width > 7680 || height > 4320 || width % 2 || height % 2) {
+    error = "--video-size wants even sizes from 16x16 to 7680x4320";
+    return false;
+  }
+  width_ = width;
+  height_ = height;
   file_ = file;
   partFile_ = file + ".part.mkv";
   // ffmpeg would only find out at the first frame: try the folder now.
@@ -147,7 +154,8 @@ bool VideoEncoder::start(const std::string& file, std::string& error) {
   // A dead encoder must not kill the run through SIGPIPE; write() reports it.
   std::signal(SIGPIPE, SIG_IGN);
   std::string why;
-  if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_, preset_), true, encoder_, why)) {
+  if (!startChild(firstPassArgs(ffmpeg_, file_, partFile_, width_, height_, preset_), true,
+                  encoder_, why)) {
     std::filesystem::remove(partFile_, ec);
     error = file + ": " + why;
     return false;
@@ -192,7 +200,9 @@ void VideoEncoder::pipeFrame(const CapturedFrame& frame) {
   if (failed_) return;
   // A repeated frame is the last one's picture again: send the same bytes.
   if (frame.picture != yuvPicture_ || yuv_.empty()) {
-    scaleToYuv420(frame.info(), kVideoWidth, kVideoHeight, yuv_);
+    framePicture(frame.info(), picture_);
+    scaler_.scale(picture_, width_, height_, ScaleMode::Sharp, scaled_);
+    pictureToYuv420(scaled_, yuv_);
     yuvPicture_ = frame.picture;
   }
   if (!writeAll(yuv_.data(), yuv_.size())) {

@@ -1,6 +1,6 @@
-// --video FILE: every frame scaled to 640x480 (4:3, nearest) and piped as raw
-// YUV 4:2:0 to ffmpeg at the display's 70.086 Hz (25175000/359200 frames a
-// second);
+// --video FILE: every frame scaled to the video size (1280x960 unless
+// --video-size says otherwise; sharp scaling) and piped as raw YUV 4:2:0 to
+// ffmpeg at the display's 70.086 Hz (25175000/359200 frames a second);
 // at the end a second ffmpeg pass muxes the finished WAV in, starting at the
 // virtual time the first sound came. Both passes get fixed argument vectors
 // and the file names as "file:" URLs, so no name is read as an option or a
@@ -14,13 +14,14 @@
 
 #include "host/child_process.h"
 #include "host/frame_copy.h"
+#include "host/sharp_scaler.h"
 #include "host/work_queue.h"
 #include "pc/machine.h"
 
 namespace host {
 
-constexpr int kVideoWidth = 640;
-constexpr int kVideoHeight = 480;
+constexpr int kVideoWidth = 1280;
+constexpr int kVideoHeight = 960;
 
 // Scaling and piping run on a worker thread (in frame order, behind a
 // bounded queue), so the machine waits for the encoder only when it is
@@ -29,7 +30,7 @@ class VideoEncoder : public pc::FrameSink {
  public:
   ~VideoEncoder() override;
   // Checks for ffmpeg and starts the first pass. False with a message.
-  bool start(const std::string& file, std::string& error);
+  bool start(const std::string& file, int width, int height, std::string& error);
   void frame(const pc::FrameInfo& info) override;
   // Ends the first pass and muxes `audioWav` (empty or without samples: no
   // sound track) at `audioStart` virtual time. Removes the temporary file.
@@ -47,7 +48,7 @@ class VideoEncoder : public pc::FrameSink {
   // The argument vectors, exposed for tests. `preset`: the x264 preset
   // (H.264 only).
   static std::vector<std::string> firstPassArgs(const std::string& ffmpeg, const std::string& file,
-                                                const std::string& partFile,
+                                                const std::string& partFile, int width, int height,
                                                 const std::string& preset = kDefaultPreset);
   static constexpr const char* kDefaultPreset = "veryfast";
   // The x264 preset from LUMENF_VIDEO_PRESET when it names one (a faster
@@ -70,12 +71,15 @@ class VideoEncoder : public pc::FrameSink {
   ChildProcess encoder_;
   bool started_ = false;
   std::atomic<bool> failed_{false};
+  int width_ = kVideoWidth, height_ = kVideoHeight;
   uint64_t frames_ = 0;
   pc::Time firstFrameStart_ = 0;
   FrameCopier copier_;
   std::unique_ptr<WorkQueue> worker_;
-  // Worker only: the picture yuv_ holds.
+  // Worker only: the picture yuv_ holds, and the scaler's buffers.
   std::shared_ptr<const FramePicture> yuvPicture_;
+  ArgbPicture picture_, scaled_;
+  PictureScaler scaler_;
   std::vector<uint8_t> yuv_;
   std::string error_;  // set by the worker before failed_
 };

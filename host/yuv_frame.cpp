@@ -1,69 +1,54 @@
 #include "host/yuv_frame.h"
 
-#include <algorithm>
-
-#include "host/indexed_png.h"
-
 namespace host {
 namespace {
 
-struct YuvTable {
-  uint8_t y[256];
-  int16_t u[256], v[256];
-  const uint8_t* dac = nullptr;  // the DAC the table was made from
-
-  void build(const uint8_t* fromDac) {
-    dac = fromDac;
-    for (int i = 0; i < 256; ++i) {
-      const int r = dacTo8(fromDac[i * 3]), g = dacTo8(fromDac[i * 3 + 1]),
-                b = dacTo8(fromDac[i * 3 + 2]);
-      y[i] = uint8_t(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
-      u[i] = int16_t(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
-      v[i] = int16_t(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
-    }
-  }
+struct Yuv {
+  int y, u, v;
 };
+
+Yuv yuvOf(uint32_t argb) {
+  const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+  return {((66 * r + 129 * g + 25 * b + 128) >> 8) + 16,
+          ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128,
+          ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128};
+}
 
 }  // namespace
 
-void scaleToYuv420(const pc::FrameInfo& info, int outWidth, int outHeight,
-                   std::vector<uint8_t>& out) {
-  const size_t lumaSize = size_t(outWidth) * size_t(outHeight);
+void pictureToYuv420(const ArgbPicture& picture, std::vector<uint8_t>& out) {
+  const int width = picture.width, height = picture.height;
+  const size_t lumaSize = size_t(width) * size_t(height);
   const size_t chromaSize = lumaSize / 4;
-  // Black: Y 16, U and V 128.
-  out.assign(lumaSize + 2 * chromaSize, 16);
-  std::fill(out.begin() + long(lumaSize), out.end(), uint8_t(128));
-  if (!info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
-  std::vector<int> column(static_cast<size_t>(outWidth));
-  for (int x = 0; x < outWidth; ++x) column[size_t(x)] = int(int64_t(x) * info.width / outWidth);
-  YuvTable table;
-  std::vector<int> uSum(size_t(outWidth / 2)), vSum(size_t(outWidth / 2));
+  out.resize(lumaSize + 2 * chromaSize);
+  if (width <= 0 || height <= 0 || picture.pixels.size() < lumaSize) return;
   uint8_t* yPlane = out.data();
   uint8_t* uPlane = yPlane + lumaSize;
   uint8_t* vPlane = uPlane + chromaSize;
-  for (int y = 0; y < outHeight; ++y) {
-    const size_t sourceLine = size_t(int64_t(y) * info.height / outHeight);
-    const uint8_t* line = info.pixels + sourceLine * size_t(info.width);
-    const uint8_t* dac = info.lineDac ? info.lineDac[sourceLine] : info.dac;
-    if (dac != table.dac) table.build(dac);
-    uint8_t* row = yPlane + size_t(y) * size_t(outWidth);
-    if ((y & 1) == 0) {
-      std::fill(uSum.begin(), uSum.end(), 0);
-      std::fill(vSum.begin(), vSum.end(), 0);
+  // A picture is mostly runs of one colour: convert a colour once per run.
+  uint32_t lastColour = ~picture.pixels[0];
+  Yuv last{};
+  auto convert = [&](uint32_t c) {
+    if (c != lastColour) {
+      lastColour = c;
+      last = yuvOf(c);
     }
-    for (int x = 0; x < outWidth; ++x) {
-      const uint8_t c = line[column[size_t(x)]];
-      row[x] = table.y[c];
-      uSum[size_t(x / 2)] += table.u[c];
-      vSum[size_t(x / 2)] += table.v[c];
-    }
-    if (y & 1) {
-      uint8_t* u = uPlane + size_t(y / 2) * size_t(outWidth / 2);
-      uint8_t* v = vPlane + size_t(y / 2) * size_t(outWidth / 2);
-      for (int x = 0; x < outWidth / 2; ++x) {
-        u[x] = uint8_t((uSum[size_t(x)] + 2) >> 2);
-        v[x] = uint8_t((vSum[size_t(x)] + 2) >> 2);
-      }
+    return last;
+  };
+  for (int y = 0; y + 1 < height; y += 2) {
+    const uint32_t* line0 = picture.pixels.data() + size_t(y) * size_t(width);
+    const uint32_t* line1 = line0 + width;
+    uint8_t* row0 = yPlane + size_t(y) * size_t(width);
+    uint8_t* row1 = row0 + width;
+    uint8_t* u = uPlane + size_t(y / 2) * size_t(width / 2);
+    uint8_t* v = vPlane + size_t(y / 2) * size_t(width / 2);
+    for (int x = 0; x + 1 < width; x += 2) {
+      const Yuv a = convert(line0[x]), b = convert(line0[x + 1]), c = convert(line1[x]),
+                d = convert(line1[x + 1]);
+      row0[x] = uint8_t(a.y), row0[x + 1] = uint8_t(b.y);
+      row1[x] = uint8_t(c.y), row1[x + 1] = uint8_t(d.y);
+      u[x / 2] = uint8_t((a.u + b.u + c.u + d.u + 2) >> 2);
+      v[x / 2] = uint8_t((a.v + b.v + c.v + d.v + 2) >> 2);
     }
   }
 }

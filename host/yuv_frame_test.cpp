@@ -7,6 +7,14 @@
 namespace host {
 namespace {
 
+// The frame as the video encoder makes it: in true colour, scaled, in YUV.
+void frameToYuv(const pc::FrameInfo& info, int width, int height, std::vector<uint8_t>& out) {
+  ArgbPicture picture, scaled;
+  framePicture(info, picture);
+  scalePicture(picture, width, height, ScaleMode::Sharp, scaled);
+  pictureToYuv420(scaled, out);
+}
+
 // 4x2 frames scaled to 8x4: two dots across, two lines down per pixel.
 struct Tiny {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(8, 0);
@@ -35,7 +43,7 @@ TEST(YuvFrame, BlackWhiteAndPrimariesGetTheirBt601Values) {
     t.dac[3] = c.r, t.dac[4] = c.g, t.dac[5] = c.b;
     std::fill(t.pixels.begin(), t.pixels.end(), 1);
     std::vector<uint8_t> out;
-    scaleToYuv420(t.info(), 8, 4, out);
+    frameToYuv(t.info(), 8, 4, out);
     ASSERT_EQ(out.size(), 8u * 4 + 2 * 4 * 2);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(out[size_t(i)], c.y);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(out[size_t(32 + i)], c.u);
@@ -56,7 +64,7 @@ TEST(YuvFrame, ChromaIsTheMeanOfEachBlockAndLinesKeepTheirOwnDac) {
   pc::FrameInfo f = t.info();
   f.lineDac = lines;
   std::vector<uint8_t> out;
-  scaleToYuv420(f, 8, 4, out);
+  frameToYuv(f, 8, 4, out);
   // Luma: line 0 (output rows 0-1) white, blue, white, white; line 1 black.
   const uint8_t row0[8] = {235, 235, 41, 41, 235, 235, 235, 235};
   for (int y = 0; y < 2; ++y)

@@ -1,0 +1,251 @@
+// The host side of a run in the browser: Host::create of the web build. The
+// machine runs its one clock (the fixed cost model) in every mode; this
+// host shows each frame on the page's canvas, sends the sound to Web Audio,
+// feeds the page's keys and the key script to the keyboard, and gives the
+// browser its turn at each display frame:
+//  - a realtime page sleeps there while virtual time is ahead of its
+//    reference (the audio still queued when sound plays, the page's
+//    monotonic clock otherwise), and runs on at once when behind;
+//  - a deterministic page (headless: no pacing) runs as fast as it can,
+//    yielding every few tens of milliseconds so the page stays alive, and
+//    writes the frame log into the page.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "host/capture.h"
+#include "host/host.h"
+#include "host/key_script.h"
+#include "host/machine_keys.h"
+#include "host/rgb_frame.h"
+#include "host/trace_file.h"
+#include "host/web/dom_keys.h"
+#include "host/web/page_bridge.h"
+
+namespace host {
+namespace {
+
+using web::pageNowMs;
+
+// How much sound is kept queued ahead of what is heard: a few player ticks
+// (20 ms each), so a late frame does not make the music stutter.
+constexpr double kAudioLeadSeconds = 0.08;
+// Behind the monotonic reference by more than this (the tab was hidden, the
+// machine stalled), the reference moves instead of the run racing to catch up.
+constexpr double kMaxLagMs = 250;
+// A deterministic run gives the browser its turn this often, and draws the
+// picture at most this often.
+constexpr double kYieldEveryMs = 40;
+constexpr double kDeterministicDrawEveryMs = 100;
+// Frame log lines go to the page in batches.
+constexpr size_t kLogBatch = 256;
+// Storage is written back this often while a realtime page runs.
+constexpr double kSyncEveryMs = 3000;
+
+class PageInput : public pc::Machine::Input {
+ public:
+  PageInput(pc::Machine& machine, std::vector<KeyItem> items, bool live)
+      : keys_(machine), script_(std::move(items), keys_), live_(live) {}
+  pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
+  void advanceTo(pc::Time t) override { script_.advanceTo(t); }
+  // A live page can always type more; a headless one has only its script.
+  bool exhausted() const override { return !live_ && script_.exhausted(); }
+  // The keys pressed on the page since the last frame.
+  void takePageKeys() {
+    std::string code;
+    bool down = false;
+    while (web::pageTakeKey(code, down)) {
+      KeyCode key;
+      if (!web::pcKeyForDomCode(code, key)) continue;
+      if (down)
+        keys_.press(key);
+      else
+        keys_.release(key);
+    }
+  }
+
+ private:
+  MachineKeys keys_;
+  KeyScriptInput script_;
+  bool live_;
+};
+
+class WebHost : public Host, pc::FrameSink, pc::SoundSink {
+ public:
+  explicit WebHost(HostOptions options) : options_(std::move(options)) {}
+  ~WebHost() override { finish(); }
+
+  bool open(std::string& error) {
+    finished_ = true;
+    if (!parseKeyScript(options_.keyScript, keyItems_, error)) return false;
+    if (options_.png.kind != PngSelection::Kind::None) {
+      error = "--png: PNG frames are not written in the browser";
+      return false;
+    }
+    if (!options_.videoFile.empty()) {
+      error = "--video: the browser has no video encoder";
+      return false;
+    }
+    // The frame log goes into the page, headed as frames.tsv is.
+    if (!options_.recordDir.empty()) log_ = std::string(kFrameLogHeader) + "\n";
+    if (!options_.traceFile.empty()) {
+      trace_.emplace();
+      if (!trace_->open(options_.traceFile, error)) return false;
+    }
+    finished_ = false;
+    return true;
+  }
+
+  void attach(pc::Machine& machine) override {
+    machine_ = &machine;
+    input_.emplace(machine, keyItems_, !options_.headless);
+    machine.setFrameSink(this);
+    machine.setSoundSink(this);
+    if (trace_) machine.setTraceSink(&*trace_);
+    machine.setInput(&*input_);
+    lastYieldMs_ = lastSyncMs_ = pageNowMs();
+  }
+
+  void finish() override {
+    if (finished_) return;
+    finished_ = true;
+    flushLog();
+    std::string error;
+    if (trace_ && !trace_->close(error)) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
+    web::pageSyncStorage();
+  }
+
+  // ---- frames
+  void frame(const pc::FrameInfo& info) override {
+    if (!options_.recordDir.empty()) {
+      if (!info.repeat || !haveHashes_) lastHashes_ = frameHashes(info);
+      haveHashes_ = true;
+      log_ += frameLogLine(info, lastHashes_);
+      log_ += '\n';
+      if (++logLines_ >= kLogBatch) flushLog();
+    }
+    ++frames_;
+    if (options_.maxFrames && frames_ >= options_.maxFrames && !quitAsked_) {
+      quitAsked_ = true;
+      machine_->requestQuit(0);
+    }
+    double now = pageNowMs();
+    if (options_.headless) {
+      if (now - lastDrawMs_ >= kDeterministicDrawEveryMs) draw(info, now);
+      if (now - lastYieldMs_ >= kYieldEveryMs) {
+        flushLog();
+        web::pageYield(0);
+        lastYieldMs_ = pageNowMs();
+      }
+      return;
+    }
+    draw(info, now);
+    pace(info.time);
+    input_->takePageKeys();
+    if (pageNowMs() - lastSyncMs_ >= kSyncEveryMs) {
+      web::pageSyncStorage();
+      lastSyncMs_ = pageNowMs();
+    }
+  }
+
+  // ---- sound
+  void configure(int rate, int channels) override {
+    rate_ = rate;
+    web::pageAudioConfigure(rate, channels);
+  }
+  void write(const int16_t* samples, size_t frames) override {
+    if (options_.headless || frames == 0) return;
+    web::pageAudioWrite(samples, frames);
+    lastSoundAt_ = machine_ ? machine_->now() : 0;
+  }
+
+ private:
+  void draw(const pc::FrameInfo& info, double now) {
+    lastDrawMs_ = now;
+    if (!info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
+    if (info.repeat && drawn_) return;
+    drawn_ = true;
+    scaleToRgb24(info, info.width, info.height, rgb_);
+    size_t n = size_t(info.width) * size_t(info.height);
+    rgba_.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) {
+      rgba_[i * 4 + 0] = rgb_[i * 3 + 0];
+      rgba_[i * 4 + 1] = rgb_[i * 3 + 1];
+      rgba_[i * 4 + 2] = rgb_[i * 3 + 2];
+      rgba_[i * 4 + 3] = 255;
+    }
+    web::pagePresent(rgba_.data(), info.width, info.height);
+  }
+
+  // Sleeps while virtual time is ahead of the reference; never changes
+  // virtual time. Always yields at least once a frame so the page's events
+  // (keys, clicks, audio callbacks) run.
+  void pace(pc::Time virtualNow) {
+    double aheadMs = 0;
+    double queued = web::pageAudioQueuedSeconds();
+    if (queued >= 0 && soundFlowing(virtualNow)) {
+      // Audio is the master clock: what is queued beyond the lead is ahead.
+      aheadMs = (queued - kAudioLeadSeconds) * 1000.0;
+      anchored_ = false;
+    } else {
+      double now = pageNowMs();
+      double virtualMs = double(virtualNow) / double(pc::kMillisecond);
+      if (!anchored_) {
+        anchored_ = true;
+        anchorHostMs_ = now;
+        anchorVirtualMs_ = virtualMs;
+      }
+      aheadMs = (virtualMs - anchorVirtualMs_) - (now - anchorHostMs_);
+      if (aheadMs < -kMaxLagMs) {
+        anchorHostMs_ = now;
+        anchorVirtualMs_ = virtualMs;
+        aheadMs = 0;
+      }
+    }
+    web::pageYield(aheadMs >= 1 ? int(aheadMs) : 0);
+  }
+
+  // Sound counts as the reference only while the player writes it: a run
+  // in a silent stretch (setup screens, "Silence") paces by the clock.
+  bool soundFlowing(pc::Time virtualNow) const {
+    return rate_ > 0 && lastSoundAt_ >= 0 && virtualNow - lastSoundAt_ < 100 * pc::kMillisecond;
+  }
+
+  void flushLog() {
+    if (log_.empty()) return;
+    web::pageFrameLog(log_);
+    log_.clear();
+    logLines_ = 0;
+  }
+
+  HostOptions options_;
+  std::vector<KeyItem> keyItems_;
+  pc::Machine* machine_ = nullptr;
+  std::optional<TraceFile> trace_;
+  std::optional<PageInput> input_;
+  uint64_t frames_ = 0;
+  bool quitAsked_ = false;
+  bool finished_ = false;
+  int rate_ = 0;
+  pc::Time lastSoundAt_ = -1;  // virtual time of the last sound written
+  std::string log_;
+  size_t logLines_ = 0;
+  FrameHashes lastHashes_;
+  bool haveHashes_ = false;
+  std::vector<uint8_t> rgb_, rgba_;
+  bool drawn_ = false;
+  double lastDrawMs_ = -1e9, lastYieldMs_ = 0, lastSyncMs_ = 0;
+  bool anchored_ = false;
+  double anchorHostMs_ = 0, anchorVirtualMs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> Host::create(const HostOptions& options, std::string& error) {
+  auto host = std::make_unique<WebHost>(options);
+  if (!host->open(error)) return nullptr;
+  return host;
+}
+
+}  // namespace host

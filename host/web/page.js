@@ -151,7 +151,8 @@
       }
       frameLogBox.dataset.status = String(status);
       frameLogBox.dataset.done = "1";
-      if (Module.lumenfSync) Module.lumenfSync();
+      // Saved before anyone reloads: the page says when.
+      if (Module.lumenfSync) Module.lumenfSync(() => { document.body.dataset.saved = "1"; });
     },
     syncStorage() { if (Module.lumenfSync) Module.lumenfSync(); },
   };

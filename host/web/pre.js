@@ -15,16 +15,25 @@ Module.preRun.push(function () {
 });
 
 // Writes the folders back. One write at a time; a request during a write
-// runs once it is done, so the last state always reaches the storage.
+// runs once it is done, so the last state always reaches the storage, and
+// `done` is called once a write that began after the request has ended.
 (function () {
-  var busy = false, again = false;
-  Module.lumenfSync = function (done) {
-    if (busy) { again = true; return; }
+  var busy = false, again = false, waiting = [], current = [];
+  function write() {
     busy = true;
+    current = waiting;
+    waiting = [];
     FS.syncfs(false, function (error) {
       busy = false;
       if (error) err("lumenf: the browser's storage cannot be written (" + error + ")");
-      if (again) { again = false; Module.lumenfSync(done); } else if (done) done();
+      current.forEach(function (done) { done(); });
+      current = [];
+      if (again) { again = false; write(); }
     });
+  }
+  Module.lumenfSync = function (done) {
+    if (done) waiting.push(done);
+    if (busy) { again = true; return; }
+    write();
   };
 })();

@@ -67,6 +67,7 @@ class Chromium:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.process.stderr.close()
         for fd in (self._to_chrome, self._from_chrome):
             try:
                 os.close(fd)
@@ -109,7 +110,17 @@ class Chromium:
             self.events.append(answer)
 
     # ---- page
-    def open(self, url):
+    def open(self, url, timeout=60):
+        """Loads `url` and returns once its load event has fired."""
+        if not self.session:
+            self._attach()
+        self.events = [e for e in self.events if e.get("method") != "Page.loadEventFired"]
+        self.send("Page.navigate", {"url": url})
+        deadline = time.monotonic() + timeout
+        while not any(e.get("method") == "Page.loadEventFired" for e in self.events):
+            self.events.append(self._read_message(deadline))
+
+    def _attach(self):
         targets = self.send("Target.getTargets", session=False)["targetInfos"]
         page = next(t for t in targets if t["type"] == "page")
         self.session = self.send("Target.attachToTarget",
@@ -117,7 +128,6 @@ class Chromium:
                                  session=False)["sessionId"]
         self.send("Page.enable")
         self.send("Runtime.enable")
-        self.send("Page.navigate", {"url": url})
 
     def evaluate(self, expression, timeout=60):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True},
@@ -129,7 +139,10 @@ class Chromium:
     def wait_for(self, expression, timeout, poll=0.25):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except PageError:
+                value = None  # the page is still loading
             if value:
                 return value
             time.sleep(poll)
@@ -154,7 +167,7 @@ class Chromium:
     def click(self, selector):
         box = self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
                             ".getBoundingClientRect(); return [r.x + r.width / 2, "
-                            "r.y + r.height / 2]; }})()")
+                            "r.y + r.height / 2]; })()")
         for kind in ("mousePressed", "mouseReleased"):
             self.send("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1],
                                                    "button": "left", "clickCount": 1})
@@ -163,7 +176,8 @@ class Chromium:
         params = {"format": "png"}
         if selector:
             r = self.evaluate(f"(() => {{ const r = document.querySelector('{selector}')"
-                              ".getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+                              ".getBoundingClientRect(); return [r.x + scrollX, r.y + scrollY, r.width, "
+                              "r.height]; })()")
             params["clip"] = {"x": r[0], "y": r[1], "width": r[2], "height": r[3], "scale": 1}
         data = self.send("Page.captureScreenshot", params)["data"]
         with open(path, "wb") as f:

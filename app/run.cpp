@@ -22,7 +22,6 @@ void message(const std::string& text) {
 
 pc::MachineConfig machineConfig(const Options& o, const pc::DosFolders& folders) {
   pc::MachineConfig config;
-  config.clock = o.deterministic ? pc::ClockMode::Deterministic : pc::ClockMode::Realtime;
   config.headless = o.headless;
   config.mousePresent = o.mouse;
   if (o.lowMemory) config.lowMemoryLimit = *o.lowMemory;
@@ -34,6 +33,7 @@ pc::MachineConfig machineConfig(const Options& o, const pc::DosFolders& folders)
 host::HostOptions hostOptions(const Options& o) {
   host::HostOptions h;
   h.headless = o.headless;
+  h.paced = !o.deterministic;
   h.smoothScaling = o.smooth;
   h.recordDir = o.recordDir;
   h.png = o.pngSelection;

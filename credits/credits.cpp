@@ -55,14 +55,9 @@ Palette flatPalette(uint8_t r, uint8_t g, uint8_t b) {
   return p;
 }
 
-// A pass costs the time a 386 needs for it, in both clocks. In the
-// realtime clock the host usually does it faster; the machine's wait then
-// sleeps off the lead, so the loop runs at the old machine's pace instead of
-// spinning a whole core.
-void passTime(pc::Machine& pc) {
-  pc.spend(kPassTime);
-  if (pc.clockMode() == pc::ClockMode::Realtime) pc.idle();
-}
+// A pass costs the time a 386 needs for it (a paced host sleeps off what it
+// does faster).
+void passTime(pc::Machine& pc) { pc.spend(kPassTime); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "host/key_script.h"
 #include "host/machine_keys.h"
 #include "host/progress_line.h"
+#include "host/run_pacer.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_window.h"
 #include "host/trace_file.h"
@@ -26,12 +27,9 @@ class HostInput : public pc::Machine::Input {
   HostInput(pc::Machine& machine, std::vector<KeyItem> items, SdlWindow* window)
       : machine_(machine), keys_(machine), script_(std::move(items), keys_), window_(window) {}
 
-  pc::Time nextEvent(pc::Time now) const override {
-    pc::Time next = script_.nextEvent(now);
-    // The window is looked at every 5 ms at least.
-    if (window_) next = std::min(next, now + 5 * pc::kMillisecond);
-    return next;
-  }
+  // The window adds no events of its own: a window run sees exactly the
+  // events of a headless one.
+  pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
   void advanceTo(pc::Time t) override {
     if (window_) window_->pollEvents(machine_, keys_);
     script_.advanceTo(t);
@@ -80,8 +78,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (!options_.headless) {
       window_.emplace();
       if (!window_->open(options_.smoothScaling, options_.recordDir, error)) return false;
-      device_.emplace();
     }
+    if (options_.paced) device_.emplace();
     if (options_.headless && options_.progress) progress_.emplace();
     finished_ = false;
     return true;
@@ -94,6 +92,11 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     machine.setSoundSink(this);
     if (trace_) machine.setTraceSink(&*trace_);
     machine.setInput(&*input_);
+    if (options_.paced) {
+      pacer_.emplace(machine, device_ ? &*device_ : nullptr,
+                     [&machine] { return machine.quitRequested(); });
+      machine.setPacer(&*pacer_);
+    }
   }
 
   void finish() override {
@@ -135,7 +138,11 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   // ---- sound
   void configure(int rate, int channels) override {
     if (audio_) audio_->configure(rate, channels);
-    if (device_) device_->configure(rate, channels);
+    if (device_) {
+      device_->configure(rate, channels);
+      // The player's stream starts where it configures the sound.
+      device_->startTimeline(machine_ ? machine_->now() : 0);
+    }
   }
   void write(const int16_t* samples, size_t frames) override {
     if (!soundWritten_ && frames > 0) {
@@ -158,6 +165,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   std::string videoWav_;
   std::optional<SdlWindow> window_;
   std::optional<SdlAudio> device_;
+  std::optional<RunPacer> pacer_;
   std::optional<ProgressLine> progress_;
   std::optional<HostInput> input_;
   uint64_t frames_ = 0;

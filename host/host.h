@@ -23,7 +23,8 @@ struct PngSelection {
 };
 
 struct HostOptions {
-  bool headless = true;        // no window, no audio device
+  bool headless = true;        // no window
+  bool paced = false;          // realtime: the audio device and the pacer
   std::string recordDir;       // frames.tsv, PNG frames, audio.wav
   PngSelection png;            // PNG frames inside recordDir
   std::string videoFile;       // encoded with ffmpeg (frames + audio)

@@ -3,8 +3,6 @@
 // show an update in progress. Other registers are plain battery RAM.
 #include "pc/cmos.h"
 
-#include <ctime>
-
 namespace pc {
 
 namespace {
@@ -40,13 +38,6 @@ Cmos::Cmos(Machine& machine) : machine_(machine) {
   const MachineConfig& c = machine.config();
   int y = c.startYear, mo = c.startMonth, d = c.startDay;
   int h = c.startHour, mi = c.startMinute, s = c.startSecond;
-  if (c.clock == ClockMode::Realtime) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    y = local.tm_year + 1900, mo = local.tm_mon + 1, d = local.tm_mday;
-    h = local.tm_hour, mi = local.tm_min, s = local.tm_sec;
-  }
   // Out-of-range settings would give nonsense registers: clamp them.
   auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
   y = clamp(y, 1900, 2099), mo = clamp(mo, 1, 12), d = clamp(d, 1, 31);

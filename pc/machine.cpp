@@ -43,8 +43,7 @@ Machine::Impl::Impl(const MachineConfig& c)
       low(kRealModeEnd),
       extended(config.extendedMemory),
       portMap(0x10000, 0),
-      portRanges(1),
-      hostStart(std::chrono::steady_clock::now()) {}
+      portRanges(1) {}
 
 Machine::Machine(const MachineConfig& config) : impl_(std::make_unique<Impl>(config)) {
   Impl& m = *impl_;

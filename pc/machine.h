@@ -4,8 +4,8 @@
 //
 // Poll points. Every call into the machine that a real program would have
 // made through a port, an interrupt or a bulk video transfer is a poll point:
-// time moves on (by the cost model in the deterministic clock, by the host's
-// monotonic clock in the realtime clock), devices catch up to the new time
+// time moves on by the cost model (pc/cost_model.h; there is one clock, the
+// same in every mode: a realtime host only paces it), devices catch up to the new time
 // (scan-out renders the lines the beam has passed, the timer raises IRQ0,
 // the keyboard controller delivers queued bytes) and pending hardware
 // interrupts are delivered by calling the installed handler, nested, exactly
@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "pc/cost_model.h"
 #include "pc/dos/folders.h"
 #include "pc/types.h"
 
@@ -129,20 +130,32 @@ struct HostQuit {
   std::string message;
 };
 
-// ----------------------------------------------------------------- config --
-enum class ClockMode { Deterministic, Realtime };
+// ------------------------------------------------------------------ pacing --
+// Paces virtual time against a host reference (the audio device's consumption
+// when sound plays, the monotonic clock otherwise). The machine calls pace()
+// at idle points and at poll points once virtual time has moved on by a short
+// interval since the last call. A realtime host blocks (sleeps, pumps its
+// window, yields to the browser) while virtual time is ahead of its
+// reference, and returns at once when behind; it never changes virtual time.
+// Headless runs have no pacer and run as fast as the host can.
+class Pacer {
+ public:
+  virtual ~Pacer() = default;
+  virtual void pace(Time virtualNow) = 0;
+};
 
+// ----------------------------------------------------------------- config --
 struct MachineConfig {
-  ClockMode clock = ClockMode::Deterministic;
-  // Deterministic cost of one poll point.
-  Time pollCost = 1 * kMicrosecond;
+  // Cost of one poll point (see pc/cost_model.h).
+  Time pollCost = kPollCost;
   // Extended memory above 1 MiB (the PMODE high region).
   uint32_t extendedMemory = 16u << 20;
   // Cap on the PMODE low region (free conventional memory), 0 = no cap.
   uint32_t lowMemoryLimit = 0;
   bool headless = true;
   bool mousePresent = false;
-  // Deterministic runs start the battery clock here (local time).
+  // The battery clock starts here (local time), in every run: the programs
+  // read it (the DOS clock, the random seed), so it is part of the input.
   int startYear = 1995, startMonth = 6, startDay = 24;
   int startHour = 12, startMinute = 0, startSecond = 0;
   // Folders of the virtual DOS (the machine constructs its Dos from them).
@@ -175,18 +188,22 @@ class Machine {
 
   // ---- time
   Time now() const;  // virtual time of the last poll point
-  ClockMode clockMode() const;
   // A poll point: time moves on, devices catch up, interrupts are delivered.
   void poll();
-  // Wait for the next event of any device (or the host): the deterministic
-  // clock jumps there, the realtime clock sleeps until then (it steps
-  // through events up to ~2 ms ahead of the host and naps once per such
-  // lead, at most 5 ms at a time). Then polls. A port read three times in a
-  // row with the same value and nothing in between waits the same way.
+  // Wait for the next event of any device: the clock jumps there (a paced
+  // run sleeps until the host's reference gets there too). Then polls. A
+  // port read three times in a row with the same value and nothing in
+  // between waits the same way.
   void idle();
-  // Let `dt` of CPU time pass (a computation that takes that long). In the
-  // realtime clock this only moves the clock if the host has not already.
+  // Let `dt` of CPU time pass (a computation, or a call that took that long
+  // on the target machine).
   void spend(Time dt);
+  // Let `dt` pass in a call that only polled and found nothing new (a
+  // player command that brings no tick): the clock moves exactly as with
+  // spend(dt), and the run counts as waiting, so a paced host may sleep.
+  void wait(Time dt);
+  // The host that paces virtual time (null: unpaced, the default).
+  void setPacer(Pacer* pacer);
   // Devices registered by units and programs (the music player's tick).
   void addDevice(Device* device);
   void removeDevice(Device* device);

@@ -1,25 +1,18 @@
-// Time and poll points. The deterministic clock charges a fixed cost per
-// poll point and jumps a waiting program straight to the next device event;
-// the realtime clock follows the host's monotonic clock and sleeps (in short
-// naps, so host input keeps flowing) instead of spinning.
+// Time and poll points. There is one clock: every poll point costs its
+// share of the cost model, a waiting program jumps straight to the next
+// device event, and a paced run (a window, --realtime) lets its host sleep
+// while virtual time is ahead of the host's reference. The host never moves
+// the clock, so a paced run sees exactly the events of an unpaced one.
 #include <algorithm>
-#include <thread>
 
 #include "pc/machine_impl.h"
 
 namespace pc {
 
 namespace {
-// Longest nap of the realtime clock: host input is read at least this often.
-constexpr Time kMaxNap = 5 * kMillisecond;
-// How far a waiting program's virtual time may run ahead of the host before
-// the realtime clock sleeps, and how far it may fall behind (a host stall)
-// before it skips ahead instead of stepping through every event.
-constexpr Time kLead = 2 * kMillisecond;
-constexpr Time kWakeEarly = 1 * kMillisecond;
-constexpr Time kMaxLag = 50 * kMillisecond;
-// Smallest step of a realtime wait.
-constexpr Time kMinStep = 1 * kMicrosecond;
+// A paced run hands virtual time to its pacer at least this often while the
+// program computes or spins (and at every wait).
+constexpr Time kPaceInterval = 1 * kMillisecond;
 
 // Clears a flag when leaving scope, also by an exception.
 class FlagScope {
@@ -34,9 +27,10 @@ class FlagScope {
 };
 }  // namespace
 
-Time Machine::Impl::hostElapsed() const {
-  auto d = std::chrono::steady_clock::now() - hostStart;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+void Machine::Impl::paceIfDue(bool waiting) {
+  if (!pacer || (!waiting && now - lastPaced < kPaceInterval)) return;
+  lastPaced = now;
+  pacer->pace(now);
 }
 
 void Machine::Impl::throwIfQuit() const {
@@ -100,17 +94,18 @@ Time Machine::Impl::earliestEvent() const {
 
 Time Machine::now() const { return impl_->now; }
 uint64_t Machine::activity() const { return impl_->activity; }
-ClockMode Machine::clockMode() const { return impl_->config.clock; }
+void Machine::setPacer(Pacer* pacer) {
+  impl_->pacer = pacer;
+  impl_->lastPaced = impl_->now;
+}
 
 void Machine::poll() {
   Impl& m = *impl_;
   if (m.advancing) return;  // a device calling back while it catches up
   ++m.activity;
   m.throwIfQuit();
-  if (m.config.clock == ClockMode::Deterministic)
-    m.now += m.config.pollCost;
-  else
-    m.now = std::max(m.now, m.hostElapsed());
+  m.now += m.config.pollCost;
+  m.paceIfDue(false);
   m.catchUp(*this);
 }
 
@@ -120,34 +115,15 @@ void Machine::idle() {
   ++m.activity;
   m.throwIfQuit();
   Time next = m.earliestEvent();
-  if (m.config.clock == ClockMode::Deterministic) {
-    if (next == kNever)
-      throw HostQuit{3,
-                     "lumenf: the program waits for an event that can never come (no timer, "
-                     "no retrace, no input)"};
-    // An idle is a poll point too: it never costs less than one, so a
-    // device that keeps announcing "almost now" cannot stall the clock.
-    m.now = std::max(next, m.now + std::max<Time>(m.config.pollCost, 1));
-  } else {
-    // Step from event to event as the deterministic clock does, so a
-    // waiting program sees every change (a retrace is only 64 us long), and
-    // sleep whenever that runs more than a short lead ahead of the host:
-    // about one nap a millisecond instead of one per scan line. Virtual time
-    // so stays up to kLead ahead of the host while a program waits.
-    Time host = m.hostElapsed();
-    Time target = std::min(next, std::max(m.now, host) + kMaxNap);
-    target = std::max(target, m.now + kMinStep);
-    if (target > host + kLead) {
-      // Wake early: a nap may overrun by tens of microseconds, and the
-      // program's next poll must not find the host already past the event
-      // (its poll would jump there and miss a short retrace).
-      std::this_thread::sleep_until(m.hostStart + std::chrono::nanoseconds(target - kWakeEarly));
-      host = m.hostElapsed();
-    }
-    // Far behind the host (it stalled): skip to its time rather than replay
-    // every event in between.
-    m.now = host > target + kMaxLag ? host : target;
-  }
+  if (next == kNever)
+    throw HostQuit{3,
+                   "lumenf: the program waits for an event that can never come (no timer, "
+                   "no retrace, no input)"};
+  // An idle is a poll point too: it never costs less than one, so a device
+  // that keeps announcing "almost now" cannot stall the clock.
+  m.now = std::max(next, m.now + std::max<Time>(m.config.pollCost, 1));
+  // The host catches up with the event before the program sees it.
+  m.paceIfDue(true);
   m.catchUp(*this);
 }
 
@@ -156,14 +132,18 @@ void Machine::spend(Time dt) {
   if (m.advancing) return;
   ++m.activity;
   m.throwIfQuit();
-  if (dt < 0) dt = 0;
-  if (m.config.clock == ClockMode::Deterministic) {
-    m.now += dt;
-  } else {
-    // The work took dt; if the host did it faster, virtual time runs ahead
-    // and the next wait sleeps it off.
-    m.now = std::max(m.now + dt, m.hostElapsed());
-  }
+  m.now += std::max<Time>(dt, 0);
+  m.paceIfDue(false);
+  m.catchUp(*this);
+}
+
+void Machine::wait(Time dt) {
+  Impl& m = *impl_;
+  if (m.advancing) return;
+  ++m.activity;
+  m.throwIfQuit();
+  m.now += std::max<Time>(dt, 0);
+  m.paceIfDue(true);
   m.catchUp(*this);
 }
 

@@ -4,7 +4,6 @@
 // entries, vectors and interrupts).
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -97,9 +96,8 @@ struct Machine::Impl {
 
   // ---- time
   Time now = 0;
-  // Realtime: virtual time follows the host's time since boot; a waiting
-  // program may run a little ahead of it (see idle()).
-  std::chrono::steady_clock::time_point hostStart;
+  Pacer* pacer = nullptr;
+  Time lastPaced = 0;      // virtual time handed to the pacer last
   bool advancing = false;  // devices are catching up (no nested poll)
   std::vector<Device*> devices;
   // Spin detection: the same port read twice in a row with the same value
@@ -133,7 +131,9 @@ struct Machine::Impl {
   std::unique_ptr<Pmode> pmode;
 
   // ---- helpers of the poll point (machine_clock.cpp, machine_cpu.cpp)
-  Time hostElapsed() const;
+  // Hands virtual time to the pacer: always at a wait, else once it moved
+  // on by the pacing interval.
+  void paceIfDue(bool waiting);
   void throwIfQuit() const;
   // Devices catch up to `now`, then pending interrupts are delivered.
   void catchUp(Machine& self);

@@ -1,10 +1,11 @@
-// Host CPU time of a realtime program that does nothing but wait for the
+// Host CPU time of a paced program that does nothing but wait for the
 // vertical retrace for five seconds: the figure shows that waiting sleeps
 // instead of spinning.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <thread>
 
 #include "pc/machine.h"
 
@@ -17,11 +18,23 @@ double cpuSeconds() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void waitForRetraces(benchmark::State& state, pc::ClockMode clock) {
+// Holds virtual time to the host's monotonic clock.
+class SleepingPacer : public pc::Pacer {
+ public:
+  void pace(pc::Time virtualNow) override {
+    std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(virtualNow));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+void waitForRetraces(benchmark::State& state, bool paced) {
   for (auto _ : state) {
     pc::MachineConfig config;
-    config.clock = clock;
     pc::Machine m(config);
+    SleepingPacer pacer;
+    if (paced) m.setPacer(&pacer);
     double cpu0 = cpuSeconds();
     auto wall0 = std::chrono::steady_clock::now();
     pc::Time end = m.now() + 5 * pc::kSecond;
@@ -41,14 +54,10 @@ void waitForRetraces(benchmark::State& state, pc::ClockMode clock) {
   }
 }
 
-void BM_RealtimeRetraceWait5s(benchmark::State& state) {
-  waitForRetraces(state, pc::ClockMode::Realtime);
-}
-void BM_DeterministicRetraceWait5s(benchmark::State& state) {
-  waitForRetraces(state, pc::ClockMode::Deterministic);
-}
+void BM_PacedRetraceWait5s(benchmark::State& state) { waitForRetraces(state, true); }
+void BM_UnpacedRetraceWait5s(benchmark::State& state) { waitForRetraces(state, false); }
 
-BENCHMARK(BM_RealtimeRetraceWait5s)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeterministicRetraceWait5s)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedRetraceWait5s)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpacedRetraceWait5s)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,9 +12,8 @@ namespace {
 using namespace runtime;
 
 constexpr pc::Time kTickTime = 20 * pc::kMillisecond;  // 125 BPM: 50 ticks a second
-constexpr pc::Time kRealtimeLead = 250 * pc::kMillisecond;
-constexpr pc::Time kBehindLimit = 100 * pc::kMillisecond;
-constexpr pc::Time kHeardSlack = 10 * pc::kMillisecond;
+// Silence between modules goes to the sink in pieces of about a tick.
+constexpr pc::Time kSilencePiece = kTickTime;
 constexpr double kGainStepPerTick = 4.0 / 64.0;  // 64 -> 0 in 16 ticks (0.32 s)
 constexpr uint16_t kParagraphs = (kBlockSize + 15) / 16 + 1;
 
@@ -98,7 +97,6 @@ void ResidentPlayer::resetBlock() {
 
 void ResidentPlayer::prepare(const std::vector<uint8_t>& module, int level, std::string& error) {
   playing_ = false;
-  pending_.clear();
   moduleLoaded_ = !module.empty() && engine_.load(module.data(), module.size(), error);
   level_ = std::clamp(level, 0, 255) / 128.0;
   aborted_ = false;
@@ -111,7 +109,6 @@ void ResidentPlayer::prepare(const std::vector<uint8_t>& module, int level, std:
 void ResidentPlayer::finishProgram() {
   advanceTo(pc_.now());
   playing_ = false;
-  pending_.clear();
   engine_.unload();
   moduleLoaded_ = false;
 }
@@ -125,16 +122,24 @@ void ResidentPlayer::command(int n) {
   switch (n) {
     case 0:
       timerOwned_ = false;  // the music plays unaided: it always does here
+      pc_.spend(pc::kPlayerCommandCost);
       break;
     case 1:
       timerOwned_ = true;
+      pc_.spend(pc::kPlayerCommandCost);
       break;
     case 2:
+      // The music catches up with the time the call took. A call in which
+      // no tick comes brings the caller nothing new: it is a wait.
       advanceTo(pc_.now());
+      if (playing_ && nextTick_ <= pc_.now() + pc::kPlayerCommandCost)
+        pc_.spend(pc::kPlayerCommandCost);
+      else
+        pc_.wait(pc::kPlayerCommandCost);
       break;
     case 3: {
+      pc_.spend(pc::kPlayerStartCost);
       advanceTo(pc_.now());
-      pending_.clear();
       uint8_t* b = block();
       std::fill(b + kBlockMarks, b + kBlockMarks + kMarkCount, 0);
       std::fill(b + kBlockNoteFlags, b + kBlockNoteFlags + 32, 0);
@@ -150,43 +155,27 @@ void ResidentPlayer::command(int n) {
       break;
     }
     default:
+      pc_.spend(pc::kPlayerCommandCost);
       break;
   }
 }
 
-bool ResidentPlayer::realtimeAudio() const {
-  return pc_.clockMode() == pc::ClockMode::Realtime && outChannels_ > 0;
-}
-
-pc::Time ResidentPlayer::lead() const { return realtimeAudio() ? kRealtimeLead : 0; }
-
 pc::Time ResidentPlayer::nextEvent(pc::Time now) const {
-  pc::Time next = pc::kNever;
-  if (playing_) next = std::max(now + 1, nextTick_ - lead());
-  if (!pending_.empty()) next = std::min(next, now + 5 * pc::kMillisecond);
-  return next;
+  return playing_ ? std::max(now + 1, nextTick_) : pc::kNever;
 }
 
 void ResidentPlayer::advanceTo(pc::Time t) {
   if (!installed_) return;
   checkRequests();
-  while (playing_ && nextTick_ <= t + lead()) {
-    bool behind = realtimeAudio() && nextTick_ < t - kBehindLimit;
-    renderTick(nextTick_, !behind);
+  while (playing_ && nextTick_ <= t) {
+    renderTick(nextTick_);
     nextTick_ += kTickTime;
     checkRequests();
   }
-  // Put into the block what has been heard.
-  uint64_t heard = samplesWritten_;
-  if (realtimeAudio()) {
-    size_t queued = pc_.soundSink()->queuedFrames();
-    heard = queued >= samplesWritten_ ? 0 : samplesWritten_ - queued;
-  }
-  while (!pending_.empty() && pending_.front().sampleStart <= heard &&
-         pending_.front().time <= t + kHeardSlack) {
-    apply(pending_.front());
-    pending_.pop_front();
-  }
+  // Between modules the sound is silence, written as time passes.
+  if (!playing_ && t - kSilencePiece >= clockStart_ &&
+      samplesAt(t - kSilencePiece - clockStart_, rate_) >= samplesWritten_)
+    fillSilenceTo(t);
 }
 
 void ResidentPlayer::checkRequests() {
@@ -194,7 +183,6 @@ void ResidentPlayer::checkRequests() {
   if (b[kBlockAbort] && !aborted_) {
     aborted_ = true;
     playing_ = false;
-    pending_.clear();
     pc_.trace("abort");
   }
   if (b[kBlockJumpRequest]) {
@@ -203,7 +191,6 @@ void ResidentPlayer::checkRequests() {
     // Song position OO * 64 + RR: a row of 40h or more runs into later orders.
     int position = (target >> 8) * 64 + (target & 0xFF);
     bool taken = playing_ && moduleLoaded_ && engine_.jump(position / 64, position % 64);
-    if (taken) pending_.clear();
     pc_.trace("jump", {{"target", int64_t(target)}, {"taken", taken}});
   }
   if (b[kBlockVolume] != lastVolume_) {
@@ -212,20 +199,11 @@ void ResidentPlayer::checkRequests() {
   }
 }
 
-void ResidentPlayer::renderTick(pc::Time at, bool keepAudio) {
-  Pending p;
-  p.events = engine_.playTick();
-  p.tick = renderedTicks_++;
-  p.time = at;
-  if (!keepAudio) {
-    for (const Pending& q : pending_) apply(q);
-    pending_.clear();
-    apply(p);
-    return;
-  }
+void ResidentPlayer::renderTick(pc::Time at) {
+  TickEvents events = engine_.playTick();
+  uint32_t tick = renderedTicks_++;
   if (outChannels_ > 0) {
-    if (!realtimeAudio()) fillSilenceTo(at);
-    p.sampleStart = samplesWritten_;
+    fillSilenceTo(at);
     const std::vector<int16_t>& s = engine_.samples();
     if (s.empty()) {
       // No module (or past its end): this tick is silent.
@@ -237,11 +215,7 @@ void ResidentPlayer::renderTick(pc::Time at, bool keepAudio) {
       writeAudio(s);
     }
   }
-  if (!realtimeAudio()) {
-    apply(p);
-  } else {
-    pending_.push_back(std::move(p));
-  }
+  apply(events, tick);
 }
 
 void ResidentPlayer::writeAudio(const std::vector<int16_t>& samples) {
@@ -264,7 +238,7 @@ void ResidentPlayer::writeAudio(const std::vector<int16_t>& samples) {
 }
 
 void ResidentPlayer::fillSilenceTo(pc::Time t) {
-  if (outChannels_ == 0 || pc_.clockMode() == pc::ClockMode::Realtime) return;
+  if (outChannels_ == 0) return;
   uint64_t target = samplesAt(t - clockStart_, rate_);
   if (target <= samplesWritten_) return;
   uint64_t frames = target - samplesWritten_;
@@ -277,12 +251,12 @@ void ResidentPlayer::fillSilenceTo(pc::Time t) {
   }
 }
 
-void ResidentPlayer::apply(const Pending& p) {
+void ResidentPlayer::apply(const TickEvents& e, uint32_t tick) {
   uint8_t* b = block();
   // The counter counts on from whatever the program wrote into it
   // (restartTicks zeroes it): one more at the start of every tick after the
   // first one of the module.
-  if (p.tick > 0) {
+  if (tick > 0) {
     uint32_t ticks = uint32_t(b[kBlockTicks]) | uint32_t(b[kBlockTicks + 1]) << 8 |
                      uint32_t(b[kBlockTicks + 2]) << 16 | uint32_t(b[kBlockTicks + 3]) << 24;
     ++ticks;
@@ -291,7 +265,6 @@ void ResidentPlayer::apply(const Pending& p) {
     b[kBlockTicks + 2] = uint8_t(ticks >> 16);
     b[kBlockTicks + 3] = uint8_t(ticks >> 24);
   }
-  const TickEvents& e = p.events;
   if (!e.newRow) return;
   b[kBlockRow] = uint8_t(e.row);
   b[kBlockOrder] = uint8_t(e.order);
@@ -304,7 +277,7 @@ void ResidentPlayer::apply(const Pending& p) {
   for (int k : e.marks) {
     if (k < 0 || k >= kMarkCount || b[kBlockMarks + uint32_t(k)]) continue;
     b[kBlockMarks + uint32_t(k)] = 1;
-    pc_.trace("mark", {{"k", int64_t(k)}, {"tick", int64_t(p.tick)}});
+    pc_.trace("mark", {{"k", int64_t(k)}, {"tick", int64_t(tick)}});
   }
 }
 

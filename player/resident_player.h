@@ -2,18 +2,15 @@
 // the multiplex answer, the command routines and the music clock (a Device
 // of the machine: module ticks at 50 a second, rendered by virtual time).
 //
-// Deterministic clock: tick k of a module plays at exactly its time (command
-// 3 + k x 20 ms) and its audio goes to the sound sink sample-exact, silence
-// filling the time no module plays. Realtime clock: the audio is rendered
-// up to 250 ms ahead so that a program that computes 200 ms without a poll
-// point causes no dropout, and each tick's row, notes, marks and counter are
-// put into the block only when the sink has played the audio that carries
-// them. A player that fell far behind (a long stall) skips the audio of the
-// missed ticks so that the music stays with the show.
+// Tick k of a module plays at exactly its virtual time (command 3 + k x
+// 20 ms): its row, notes, marks and counter go into the block then, and its
+// audio goes to the sound sink sample-exact, silence filling the time no
+// module plays (written as time passes, so a device that plays the sound
+// always has the latest of it). A realtime host paces the machine by that
+// sound, so what the block says is what is being heard.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,21 +46,13 @@ class ResidentPlayer : public pc::Device {
   void advanceTo(pc::Time t) override;
 
  private:
-  struct Pending {
-    TickEvents events;
-    uint32_t tick = 0;
-    uint64_t sampleStart = 0;
-    pc::Time time = 0;
-  };
   uint8_t* block();
   void resetBlock();
-  void renderTick(pc::Time at, bool keepAudio);
-  void apply(const Pending& p);
+  void renderTick(pc::Time at);
+  void apply(const TickEvents& events, uint32_t tick);
   void checkRequests();
   void fillSilenceTo(pc::Time t);
   void writeAudio(const std::vector<int16_t>& samples);
-  bool realtimeAudio() const;
-  pc::Time lead() const;
 
   pc::Machine& pc_;
   Output output_;
@@ -81,7 +70,6 @@ class ResidentPlayer : public pc::Device {
   pc::Time nextTick_ = 0;    // time of the next module tick to render
   uint32_t renderedTicks_ = 0;
   uint64_t samplesWritten_ = 0;
-  std::deque<Pending> pending_;
   // Output level.
   double level_ = 1.0;
   double gain_ = 1.0;  // follows the block's volume byte, a little each tick

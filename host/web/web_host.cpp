@@ -1,12 +1,12 @@
 // The host side of a run in the browser: Host::create of the web build. The
-// machine runs its one clock (the fixed cost model) in every mode; this
-// host shows each frame on the page's canvas, sends the sound to Web Audio,
-// feeds the page's keys and the key script to the keyboard, and gives the
-// browser its turn at each display frame:
-//  - a realtime page sleeps there while virtual time is ahead of its
-//    reference (the audio still queued when sound plays, the page's
-//    monotonic clock otherwise), and runs on at once when behind;
-//  - a deterministic page (headless: no pacing) runs as fast as it can,
+// machine runs its one clock in every mode; this host shows the frames on
+// the page's canvas, sends the sound to Web Audio, feeds the page's keys
+// and the key script to the keyboard, and gives the browser its turn:
+//  - a realtime page is paced (host/web/web_pacer.h): the browser has its
+//    turn while virtual time is ahead of the sound being heard (or of the
+//    page's clock), and keys pressed meanwhile enter at the start of the
+//    next display frame, as in the window;
+//  - a deterministic page (headless: unpaced) runs as fast as it can,
 //    yielding every few tens of milliseconds so the page stays alive, and
 //    writes the frame log into the page.
 #include <algorithm>
@@ -22,53 +22,70 @@
 #include "host/trace_file.h"
 #include "host/web/dom_keys.h"
 #include "host/web/page_bridge.h"
+#include "host/web/web_pacer.h"
 
 namespace host {
 namespace {
 
 using web::pageNowMs;
 
-// How much sound is kept queued ahead of what is heard: a few player ticks
-// (20 ms each), so a late frame does not make the music stutter.
-constexpr double kAudioLeadSeconds = 0.08;
-// Behind the monotonic reference by more than this (the tab was hidden, the
-// machine stalled), the reference moves instead of the run racing to catch up.
-constexpr double kMaxLagMs = 250;
 // A deterministic run gives the browser its turn this often, and draws the
 // picture at most this often.
 constexpr double kYieldEveryMs = 40;
 constexpr double kDeterministicDrawEveryMs = 100;
 // Frame log lines go to the page in batches.
 constexpr size_t kLogBatch = 256;
+// A realtime page draws at most this often (a burst of frames after a
+// stall shows its last).
+constexpr double kMinPresentMs = 8;
 // Storage is written back this often while a realtime page runs.
 constexpr double kSyncEveryMs = 3000;
 
+// Keys of the key script, and of the page: those are taken from the page
+// whenever the browser had its turn and enter the machine at the start of
+// the next display frame, so a run sees them exactly where a replay of the
+// same keys would.
 class PageInput : public pc::Machine::Input {
  public:
   PageInput(pc::Machine& machine, std::vector<KeyItem> items, bool live)
-      : keys_(machine), script_(std::move(items), keys_), live_(live) {}
-  pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
-  void advanceTo(pc::Time t) override { script_.advanceTo(t); }
+      : machine_(machine), keys_(machine), script_(std::move(items), keys_), live_(live) {}
+  pc::Time nextEvent(pc::Time now) const override {
+    pc::Time next = script_.nextEvent(now);
+    if (!pending_.empty()) next = std::min(next, std::max(now + 1, due_));
+    return next;
+  }
+  void advanceTo(pc::Time t) override {
+    if (!pending_.empty() && t >= due_) {
+      for (const auto& [key, down] : pending_) {
+        if (down)
+          keys_.press(key);
+        else
+          keys_.release(key);
+      }
+      pending_.clear();
+    }
+    script_.advanceTo(t);
+  }
   // A live page can always type more; a headless one has only its script.
   bool exhausted() const override { return !live_ && script_.exhausted(); }
-  // The keys pressed on the page since the last frame.
   void takePageKeys() {
     std::string code;
     bool down = false;
     while (web::pageTakeKey(code, down)) {
       KeyCode key;
       if (!web::pcKeyForDomCode(code, key)) continue;
-      if (down)
-        keys_.press(key);
-      else
-        keys_.release(key);
+      if (pending_.empty()) due_ = frameStart(machine_.frameNumber() + 1);
+      pending_.emplace_back(key, down);
     }
   }
 
  private:
+  pc::Machine& machine_;
   MachineKeys keys_;
   KeyScriptInput script_;
   bool live_;
+  std::vector<std::pair<KeyCode, bool>> pending_;
+  pc::Time due_ = 0;
 };
 
 class WebHost : public Host, pc::FrameSink, pc::SoundSink {
@@ -104,6 +121,16 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
     machine.setSoundSink(this);
     if (trace_) machine.setTraceSink(&*trace_);
     machine.setInput(&*input_);
+    if (options_.paced) {
+      pacer_.emplace(machine, audioClock_, [this] {
+        input_->takePageKeys();
+        if (pageNowMs() - lastSyncMs_ >= kSyncEveryMs) {
+          web::pageSyncStorage();
+          lastSyncMs_ = pageNowMs();
+        }
+      });
+      machine.setPacer(&*pacer_);
+    }
     lastYieldMs_ = lastSyncMs_ = pageNowMs();
   }
 
@@ -131,33 +158,29 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
       machine_->requestQuit(0);
     }
     double now = pageNowMs();
-    if (options_.headless) {
-      if (now - lastDrawMs_ >= kDeterministicDrawEveryMs) draw(info, now);
-      if (now - lastYieldMs_ >= kYieldEveryMs) {
-        flushLog();
-        web::pageYield(0);
-        lastYieldMs_ = pageNowMs();
-      }
+    if (pacer_) {
+      if (now - lastDrawMs_ >= kMinPresentMs) draw(info, now);
       return;
     }
-    draw(info, now);
-    pace(info.time);
-    input_->takePageKeys();
-    if (pageNowMs() - lastSyncMs_ >= kSyncEveryMs) {
-      web::pageSyncStorage();
-      lastSyncMs_ = pageNowMs();
+    if (now - lastDrawMs_ >= kDeterministicDrawEveryMs) draw(info, now);
+    if (now - lastYieldMs_ >= kYieldEveryMs) {
+      flushLog();
+      web::pageYield(0);
+      lastYieldMs_ = pageNowMs();
     }
   }
 
   // ---- sound
   void configure(int rate, int channels) override {
-    rate_ = rate;
+    if (!options_.paced) return;
     web::pageAudioConfigure(rate, channels);
+    // The player's stream starts where it configures the sound.
+    audioClock_.start(machine_ ? machine_->now() : 0, rate);
   }
   void write(const int16_t* samples, size_t frames) override {
-    if (options_.headless || frames == 0) return;
+    if (!options_.paced || frames == 0) return;
     web::pageAudioWrite(samples, frames);
-    lastSoundAt_ = machine_ ? machine_->now() : 0;
+    audioClock_.wrote(frames);
   }
 
  private:
@@ -178,40 +201,6 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
     web::pagePresent(rgba_.data(), info.width, info.height);
   }
 
-  // Sleeps while virtual time is ahead of the reference; never changes
-  // virtual time. Always yields at least once a frame so the page's events
-  // (keys, clicks, audio callbacks) run.
-  void pace(pc::Time virtualNow) {
-    double aheadMs = 0;
-    double queued = web::pageAudioQueuedSeconds();
-    if (queued >= 0 && soundFlowing(virtualNow)) {
-      // Audio is the master clock: what is queued beyond the lead is ahead.
-      aheadMs = (queued - kAudioLeadSeconds) * 1000.0;
-      anchored_ = false;
-    } else {
-      double now = pageNowMs();
-      double virtualMs = double(virtualNow) / double(pc::kMillisecond);
-      if (!anchored_) {
-        anchored_ = true;
-        anchorHostMs_ = now;
-        anchorVirtualMs_ = virtualMs;
-      }
-      aheadMs = (virtualMs - anchorVirtualMs_) - (now - anchorHostMs_);
-      if (aheadMs < -kMaxLagMs) {
-        anchorHostMs_ = now;
-        anchorVirtualMs_ = virtualMs;
-        aheadMs = 0;
-      }
-    }
-    web::pageYield(aheadMs >= 1 ? int(aheadMs) : 0);
-  }
-
-  // Sound counts as the reference only while the player writes it: a run
-  // in a silent stretch (setup screens, "Silence") paces by the clock.
-  bool soundFlowing(pc::Time virtualNow) const {
-    return rate_ > 0 && lastSoundAt_ >= 0 && virtualNow - lastSoundAt_ < 100 * pc::kMillisecond;
-  }
-
   void flushLog() {
     if (log_.empty()) return;
     web::pageFrameLog(log_);
@@ -224,11 +213,11 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
   pc::Machine* machine_ = nullptr;
   std::optional<TraceFile> trace_;
   std::optional<PageInput> input_;
+  web::PageAudioClock audioClock_;
+  std::optional<web::WebPacer> pacer_;
   uint64_t frames_ = 0;
   bool quitAsked_ = false;
   bool finished_ = false;
-  int rate_ = 0;
-  pc::Time lastSoundAt_ = -1;  // virtual time of the last sound written
   std::string log_;
   size_t logLines_ = 0;
   FrameHashes lastHashes_;
@@ -236,8 +225,6 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
   std::vector<uint8_t> rgb_, rgba_;
   bool drawn_ = false;
   double lastDrawMs_ = -1e9, lastYieldMs_ = 0, lastSyncMs_ = 0;
-  bool anchored_ = false;
-  double anchorHostMs_ = 0, anchorVirtualMs_ = 0;
 };
 
 }  // namespace

@@ -43,9 +43,8 @@ int main() {
 
   std::vector<std::string> args{"--game-dir", kGameDir,    "--user-dir",
                                 kUserDir,     "--drive-c", kDriveC};
-  // The machine keeps its one clock in every mode; a realtime page paces
-  // it (host/web/web_host.cpp), a deterministic one runs it headless.
-  if (!page.deterministic) args.push_back("--deterministic");
+  // The machine keeps its one clock in every mode: the page paces it
+  // (host/web/web_pacer.h) unless it runs deterministic, headless.
   if (page.deterministic) {
     args.push_back("--record");
     args.push_back(kRecordDir);

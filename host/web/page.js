@@ -13,6 +13,7 @@
   const consoleBox = document.getElementById("console");
   const frameLogBox = document.getElementById("framelog");
   let image = null;
+  let presented = 0;
   let running = false;
   let frameLogParts = [];
   const timing = { firstFrameMs: null, startMs: null, endMs: null };
@@ -75,6 +76,23 @@
     audio.next += n / audio.rate;
   }
   function audioRunning() { return audio.ctx && audio.ctx.state === "running"; }
+  // The context's time at the output now. currentTime moves in steps of the
+  // device's buffer (tens of milliseconds on some systems); the output
+  // timestamp lets the time in between count bit by bit, never backwards.
+  let lastAudioNow = 0;
+  function audioNow() {
+    const ctx = audio.ctx;
+    let t = ctx.currentTime;
+    if (ctx.getOutputTimestamp) {
+      const ts = ctx.getOutputTimestamp();
+      if (ts && ts.performanceTime > 0) {
+        const since = Math.min(0.1, Math.max(0, (performance.now() - ts.performanceTime) / 1000));
+        t = ts.contextTime + since;
+      }
+    }
+    lastAudioNow = Math.max(lastAudioNow, t);
+    return lastAudioNow;
+  }
 
   // ---- keys: KeyboardEvent.code, turned into scan codes by the machine.
   const keyQueue = [];
@@ -107,7 +125,7 @@
 
   const page = {
     query: () => query,
-    present(rgba, width, height) {
+    present(rgba, width, height, frame) {
       if (canvas.width !== width || canvas.height !== height || !image) {
         canvas.width = width;
         canvas.height = height;
@@ -115,6 +133,8 @@
       }
       image.data.set(rgba);
       context.putImageData(image, 0, 0);
+      document.body.dataset.presented = String(++presented);
+      document.body.dataset.frame = String(frame);
       if (timing.firstFrameMs === null) {
         timing.firstFrameMs = performance.now();
         document.body.dataset.firstFrameMs = timing.firstFrameMs.toFixed(0);
@@ -133,7 +153,7 @@
     },
     audioQueuedSeconds() {
       if (!audioRunning()) return -1;
-      return Math.max(0, audio.next - audio.ctx.currentTime) + audio.frames / (audio.rate || 1);
+      return Math.max(0, audio.next - audioNow()) + audio.frames / (audio.rate || 1);
     },
     takeKey: () => (keyQueue.length ? keyQueue.shift() : null),
     frameLog(lines) { frameLogParts.push(lines); },

@@ -9,8 +9,8 @@ EM_JS(char*, lumenf_page_query, (), {
   return allocateUTF8(Module.page ? Module.page.query() : "");
 });
 EM_JS(double, lumenf_page_now, (), { return performance.now(); });
-EM_JS(void, lumenf_page_present, (const uint8_t* rgba, int width, int height), {
-  if (Module.page) Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, lumenf_page_present, (const uint8_t* rgba, int width, int height, double frame), {
+  if (Module.page) Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frame);
 });
 EM_JS(void, lumenf_audio_configure, (int rate, int channels), {
   if (Module.page) Module.page.audioConfigure(rate, channels);
@@ -47,8 +47,8 @@ std::string takeString(char* s) {
 
 std::string pageQuery() { return takeString(lumenf_page_query()); }
 double pageNowMs() { return lumenf_page_now(); }
-void pagePresent(const uint8_t* rgba, int width, int height) {
-  lumenf_page_present(rgba, width, height);
+void pagePresent(const uint8_t* rgba, int width, int height, uint64_t frame) {
+  lumenf_page_present(rgba, width, height, double(frame));
 }
 void pageAudioConfigure(int rate, int channels) { lumenf_audio_configure(rate, channels); }
 void pageAudioWrite(const int16_t* samples, size_t frames) {

@@ -14,8 +14,8 @@ namespace host::web {
 std::string pageQuery();
 // Milliseconds of the page's monotonic clock (performance.now()).
 double pageNowMs();
-// A width x height RGBA picture for the canvas.
-void pagePresent(const uint8_t* rgba, int width, int height);
+// A width x height RGBA picture for the canvas: display frame `frame`.
+void pagePresent(const uint8_t* rgba, int width, int height, uint64_t frame);
 // Web Audio: the format, interleaved samples, and what is written but not
 // yet heard (-1 while the audio context is not running: nothing is heard
 // before the first click or key).

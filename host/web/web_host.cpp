@@ -198,7 +198,7 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
       rgba_[i * 4 + 2] = rgb_[i * 3 + 2];
       rgba_[i * 4 + 3] = 255;
     }
-    web::pagePresent(rgba_.data(), info.width, info.height);
+    web::pagePresent(rgba_.data(), info.width, info.height, info.number);
   }
 
   void flushLog() {

@@ -54,6 +54,13 @@ void WebPacer::keepPageAlive() {
 }
 
 void WebPacer::pace(pc::Time virtualNow) {
+  // The reference only moves on: behind the last one seen, the machine is
+  // behind for sure. A waiting program paces at every idle, so the page's
+  // clocks are only asked again once virtual time passes it, or moved on
+  // by a millisecond (the page's turn is looked at that often).
+  if (started_ && virtualNow <= lastReference_ && virtualNow - lastAsked_ < pc::kMillisecond)
+    return;
+  lastAsked_ = virtualNow;
   double now = pageNowMs();
   if (!started_) {
     started_ = true;
@@ -80,6 +87,7 @@ void WebPacer::pace(pc::Time virtualNow) {
     // The page's timers run in whole milliseconds and come back a few late;
     // a lead smaller than kMinSleepMs waits for the next call (the machine
     // paces every millisecond of virtual time).
+    lastReference_ = reference;
     double ahead = toMs(virtualNow - reference);
     if (ahead < kMinSleepMs || machine_.quitRequested()) {
       keepPageAlive();

@@ -53,6 +53,8 @@ class WebPacer : public pc::Pacer {
   double baseMs_ = 0;  // page time of virtual time baseVirtual_
   pc::Time baseVirtual_ = 0;
   double lastYieldMs_ = 0;
+  pc::Time lastReference_ = 0;  // the last reference computed
+  pc::Time lastAsked_ = 0;      // virtual time when it was
 };
 
 }  // namespace host::web

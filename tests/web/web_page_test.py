@@ -50,15 +50,18 @@ class PageServer:
         self.process.wait()
 
 
-def native_frame_log(frames, *args):
+def native_frame_log(frames, *args, timing=None):
     """frames.tsv of a native headless run in fresh folders."""
     work = tempfile.mkdtemp(prefix="lumenf-native-")
     try:
         command = [os.path.join(config["native"], "lumenf"), "--headless", "--frames", str(frames),
                    "--record", os.path.join(work, "record"), "--drive-c", os.path.join(work, "c"),
                    "--user-dir", os.path.join(work, "user"), *args]
+        start = time.monotonic()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=600)
+        if timing is not None:
+            timing["native_s"] = time.monotonic() - start
         with open(os.path.join(work, "record", "frames.tsv")) as f:
             return f.read().splitlines()
     finally:
@@ -91,18 +94,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(native), len(page), "number of lines")
 
     def test_deterministic_frames_equal_native(self):
-        native = native_frame_log(FRAMES, "--autoplay")
+        timing = {}
+        native = native_frame_log(FRAMES, "--autoplay", timing=timing)
         with self.chromium() as c:
-            start = time.monotonic()
             page = page_frame_log(c, f"{self.server.url}?autoplay&deterministic&frames={FRAMES}")
-            wall = time.monotonic() - start
             status = c.evaluate("document.getElementById('framelog').dataset.status")
-            run_ms = c.evaluate("document.body.dataset.runMs")
+            run_ms = int(c.evaluate("document.body.dataset.runMs"))
+            first_ms = int(c.evaluate("document.body.dataset.firstFrameMs"))
         self.assertEqual(status, "0")
         self.assertEqual(len(native), FRAMES + 1)
         self.assertSameLog(native, page)
-        print(f"\n{FRAMES} frames in the page: {int(run_ms) / 1000:.2f} s of run "
-              f"({wall:.1f} s with loading)", file=sys.stderr)
+        print(f"\n{FRAMES} frames: page {run_ms / 1000:.2f} s, native {timing['native_s']:.2f} s "
+              f"({run_ms / 1000 / timing['native_s']:.1f} times as long); first frame "
+              f"{first_ms} ms after the page was asked for", file=sys.stderr)
 
     def test_realtime_title_screen_and_menu_key(self):
         # The row of the menu's highlight bar (blue 0000AAh) on the canvas.

@@ -162,7 +162,8 @@
       timing.endMs = performance.now();
       flushAudio();
       const seconds = ((timing.endMs - timing.startMs) / 1000).toFixed(1);
-      statusLine.textContent = "The run ended with status " + status + " after " + seconds + " s.";
+      statusLine.textContent = "The run ended with status " + status + " after " + seconds +
+          " s. Reload the page to watch again.";
       document.body.dataset.runMs = (timing.endMs - timing.startMs).toFixed(0);
       if (frameLogParts.length) {
         frameLogBox.textContent = frameLogParts.join("");

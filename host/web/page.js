@@ -14,6 +14,7 @@
   const frameLogBox = document.getElementById("framelog");
   let image = null;
   let presented = 0;
+  let audioGaps = 0;
   let running = false;
   let frameLogParts = [];
   const timing = { firstFrameMs: null, startMs: null, endMs: null };
@@ -70,25 +71,28 @@
     const source = audio.ctx.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.ctx.destination);
-    const now = audio.ctx.currentTime;
-    if (audio.next < now + 0.005) audio.next = now + 0.02;  // ran dry: start again
+    const now = audioNow();
+    if (audio.next < now + 0.005) {
+      // Ran dry (the run fell behind): start again just ahead.
+      audio.next = now + 0.02;
+      document.body.dataset.audioGaps = String(++audioGaps);
+    }
     source.start(audio.next);
     audio.next += n / audio.rate;
   }
   function audioRunning() { return audio.ctx && audio.ctx.state === "running"; }
-  // The context's time at the output now. currentTime moves in steps of the
-  // device's buffer (tens of milliseconds on some systems); the output
-  // timestamp lets the time in between count bit by bit, never backwards.
+  // Where the context renders now: what is scheduled before it can no
+  // longer be played. currentTime moves in steps of the device's buffer
+  // (10 ms and more); the output timestamp, taken at the same step, lets
+  // the time in between count bit by bit, never backwards.
   let lastAudioNow = 0;
   function audioNow() {
     const ctx = audio.ctx;
     let t = ctx.currentTime;
     if (ctx.getOutputTimestamp) {
       const ts = ctx.getOutputTimestamp();
-      if (ts && ts.performanceTime > 0) {
-        const since = Math.min(0.1, Math.max(0, (performance.now() - ts.performanceTime) / 1000));
-        t = ts.contextTime + since;
-      }
+      if (ts && ts.performanceTime > 0)
+        t += Math.min(0.02, Math.max(0, (performance.now() - ts.performanceTime) / 1000));
     }
     lastAudioNow = Math.max(lastAudioNow, t);
     return lastAudioNow;
@@ -138,6 +142,7 @@
       if (timing.firstFrameMs === null) {
         timing.firstFrameMs = performance.now();
         document.body.dataset.firstFrameMs = timing.firstFrameMs.toFixed(0);
+        document.body.dataset.firstFrameAfterStartMs = (timing.firstFrameMs - timing.startMs).toFixed(0);
       }
     },
     audioConfigure(rate, channels) {

@@ -158,11 +158,15 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
       machine_->requestQuit(0);
     }
     double now = pageNowMs();
-    if (pacer_) {
-      if (now - lastDrawMs_ >= kMinPresentMs) draw(info, now);
-      return;
+    double interval = pacer_ ? kMinPresentMs : kDeterministicDrawEveryMs;
+    if (now - lastDrawMs_ >= interval) {
+      draw(info, now);
+    } else if (!info.repeat) {
+      // Not shown: the canvas is behind until a later frame is drawn (a
+      // repeat of this one included).
+      stale_ = true;
     }
-    if (now - lastDrawMs_ >= kDeterministicDrawEveryMs) draw(info, now);
+    if (pacer_) return;
     if (now - lastYieldMs_ >= kYieldEveryMs) {
       flushLog();
       web::pageYield(0);
@@ -187,8 +191,10 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
   void draw(const pc::FrameInfo& info, double now) {
     lastDrawMs_ = now;
     if (!info.pixels || !info.dac || info.width <= 0 || info.height <= 0) return;
-    if (info.repeat && drawn_) return;
+    // A repeat shows what the canvas has, unless that frame was skipped.
+    if (info.repeat && drawn_ && !stale_) return;
     drawn_ = true;
+    stale_ = false;
     scaleToRgb24(info, info.width, info.height, rgb_);
     size_t n = size_t(info.width) * size_t(info.height);
     rgba_.resize(n * 4);
@@ -224,6 +230,7 @@ class WebHost : public Host, pc::FrameSink, pc::SoundSink {
   bool haveHashes_ = false;
   std::vector<uint8_t> rgb_, rgba_;
   bool drawn_ = false;
+  bool stale_ = false;  // a frame since the last one drawn was not shown
   double lastDrawMs_ = -1e9, lastYieldMs_ = 0, lastSyncMs_ = 0;
 };
 

@@ -128,6 +128,7 @@ class Chromium:
                                  session=False)["sessionId"]
         self.send("Page.enable")
         self.send("Runtime.enable")
+        self.send("Network.enable")
 
     def evaluate(self, expression, timeout=60):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True},
@@ -147,6 +148,11 @@ class Chromium:
                 return value
             time.sleep(poll)
         raise PageError(f"timed out after {timeout} s waiting for {expression}")
+
+    def requested_urls(self):
+        """Every URL the page asked for so far."""
+        return [e["params"]["request"]["url"] for e in self.events
+                if e.get("method") == "Network.requestWillBeSent"]
 
     def console_messages(self):
         lines = []

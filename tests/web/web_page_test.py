@@ -5,7 +5,8 @@
   equals, line for line, the native --autoplay --headless --frames 3000
   --record frames.tsv;
 - the realtime page shows the setup's title screen (a screenshot is kept
-  in the output folder) and a key press moves its menu;
+  in the output folder) and a key press moves its menu, with every file
+  from the page's own server;
 - the setup's configuration survives a reload (IndexedDB).
 
 Exit status 77 (skipped) with the reason when Chromium or the page (and
@@ -132,6 +133,11 @@ class PageTest(unittest.TestCase):
                                30)
             c.screenshot(os.path.join(config["out"], "realtime-after-down.png"), "#stage")
             self.assertGreater(after, before)
+            # Everything came from the page's own server.
+            origin = self.server.url.rsplit("/", 1)[0] + "/"
+            urls = c.requested_urls()
+            self.assertTrue(any(u.endswith("lumenf.wasm") for u in urls), urls)
+            self.assertEqual([u for u in urls if not u.startswith(origin)], [])
 
     def test_setup_choice_survives_reload(self):
         # "-- x" skips the setup screens only once C:\LUMENF.CFG exists.

@@ -5,10 +5,15 @@
 # builds the page first when emscripten is there).
 set(LUMENF_WEB_BUILD ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "The browser build (make web)")
 
+# The pacer runs against a fake page (page_bridge_fake.cpp) instead of the
+# browser's.
 add_executable(lumenf_web_tests ${CMAKE_SOURCE_DIR}/host/web/dom_keys_test.cpp
                ${CMAKE_SOURCE_DIR}/host/web/page_options_test.cpp
+               ${CMAKE_SOURCE_DIR}/host/web/web_pacer_test.cpp
                ${CMAKE_SOURCE_DIR}/host/web/dom_keys.cpp
-               ${CMAKE_SOURCE_DIR}/host/web/page_options.cpp)
+               ${CMAKE_SOURCE_DIR}/host/web/page_options.cpp
+               ${CMAKE_SOURCE_DIR}/host/web/web_pacer.cpp
+               ${CMAKE_SOURCE_DIR}/host/web/page_bridge_fake.cpp)
 target_link_libraries(lumenf_web_tests PRIVATE lumenf_host GTest::gtest_main)
 gtest_discover_tests(lumenf_web_tests DISCOVERY_TIMEOUT 60)
 

@@ -17,19 +17,23 @@ its command tail: "lumenf -- x" skips the setup screens once a configuration
 exists, "lumenf -- ?" shows the setup's help.
 
 Display and clock
+  Virtual time always advances by the same fixed cost model: the same inputs
+  give the same frames, audio and trace, in a window as well as headless.
   --headless            no window and no audio device; implies --deterministic
-  --deterministic       virtual time advances by a fixed cost model: the same
-                        inputs give the same frames, audio and trace
-  --realtime            virtual time follows the host clock (the default with
-                        a window; with --headless: a realtime run without one)
+  --deterministic       unpaced: run as fast as the host can
+  --realtime            paced to the audio device (SDL's; SDL_AUDIODRIVER=dummy
+                        for none) while sound plays, else to the host clock
+                        (the default with a window; with --headless: a paced
+                        run without one)
   --frames N            stop cleanly after N display frames (exit status 0)
   --smooth              window: smooth scaling to the largest 4:3 area instead
                         of whole multiples of 320x240
 
 Capture
   --record DIR          write DIR/frames.tsv (frame, virtual time in us,
-                        program, hash of the 8-bit scan-out, hash of the DAC)
-                        and DIR/audio.wav
+                        program, hash of the 8-bit scan-out, hash of the DAC),
+                        DIR/audio.wav and DIR/keys.txt (every key of the run,
+                        also those typed in the window, as a --keys script)
   --png WHICH           also write DIR/frame-NNNNNN.png for the frames WHICH:
                         "all", "every:N" or a list "10,200,350" (needs --record)
   --video FILE          encode frames and audio into FILE with ffmpeg
@@ -38,7 +42,8 @@ Capture
                         panics and effect slots
 
 Input
-  --keys SCRIPT         scripted keys (see below)
+  --keys SCRIPT|FILE    scripted keys (see below), or a file of them (the
+                        keys.txt of a --record folder replays that run)
   --mouse               a mouse driver answers int 33h (none by default)
 
 Folders (created when missing, except the game folder)

@@ -41,7 +41,7 @@ host::HostOptions hostOptions(const Options& o) {
   h.keyScript = o.keys;
   h.traceFile = o.traceFile;
   h.maxFrames = o.frames;
-  h.progress = o.headless;
+  h.progress = true;
   return h;
 }
 

@@ -12,6 +12,7 @@
 #include "host/machine_keys.h"
 #include "host/progress_line.h"
 #include "host/run_pacer.h"
+#include "host/scan_codes.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_window.h"
 #include "host/trace_file.h"
@@ -20,7 +21,9 @@
 namespace host {
 namespace {
 
-// Input of a run: the key script (if any) and the window's events (if any).
+// Input of a run: the key script (if any) and the keys typed in the window
+// (if any). A typed key becomes a script item of its own at the start of the
+// next display frame, so the items of a run, written out, replay it exactly.
 // With a window the user can always type more, so it is never exhausted.
 class HostInput : public pc::Machine::Input {
  public:
@@ -31,27 +34,65 @@ class HostInput : public pc::Machine::Input {
   // events of a headless one.
   pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
   void advanceTo(pc::Time t) override {
-    if (window_) window_->pollEvents(machine_, keys_);
+    if (window_) {
+      if (window_->closeRequested()) machine_.requestQuit(0);
+      typed_.clear();
+      if (window_->takeKeys(typed_)) {
+        uint64_t frame = uint64_t(pc::dotsAt(t) / pc::kDotsPerFrame) + 1;
+        for (const WindowKey& k : typed_) script_.append(windowItem(k, frame));
+      }
+    }
     script_.advanceTo(t);
   }
   bool exhausted() const override { return !window_ && script_.exhausted(); }
+  // Every key of the run so far, in --keys syntax.
+  std::string script() const {
+    std::string text;
+    for (const KeyItem& item : script_.items()) {
+      if (!text.empty()) text += ',';
+      text += item.text;
+    }
+    return text;
+  }
 
  private:
+  static KeyItem windowItem(const WindowKey& k, uint64_t frame) {
+    KeyItem item;
+    item.action = k.press ? KeyItem::Action::Press : KeyItem::Action::Release;
+    item.key = k.key;
+    item.frame = frame;
+    item.text = '@';
+    item.text += std::to_string(frame);
+    item.text += k.press ? ":+" : ":-";
+    item.text += keyName(k.key);
+    return item;
+  }
+
   pc::Machine& machine_;
   MachineKeys keys_;
   KeyScriptInput script_;
   SdlWindow* window_;
+  std::vector<WindowKey> typed_;
 };
 
 class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
  public:
   explicit HostImpl(HostOptions options) : options_(std::move(options)) {}
-  ~HostImpl() override { finish(); }
+  // The machine may be gone by now (a run that unwinds): never touch it.
+  ~HostImpl() override {
+    machine_ = nullptr;
+    finish();
+  }
 
   bool open(std::string& error) {
     // A host that failed to open only lets its members clean up.
     finished_ = true;
-    if (!parseKeyScript(options_.keyScript, keyItems_, error)) return false;
+    std::string script;
+    if (!keyScriptText(options_.keyScript, script, error)) return false;
+    if (!parseKeyScript(script, keyItems_, error)) {
+      if (script != options_.keyScript) error = options_.keyScript + ": " + error;
+      return false;
+    }
     if (options_.png.kind != PngSelection::Kind::None && options_.recordDir.empty()) {
       error = "--png writes into the record folder: give --record DIR too";
       return false;
@@ -80,7 +121,7 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
       if (!window_->open(options_.smoothScaling, options_.recordDir, error)) return false;
     }
     if (options_.paced) device_.emplace();
-    if (options_.headless && options_.progress) progress_.emplace();
+    if (options_.progress) progress_.emplace();
     finished_ = false;
     return true;
   }
@@ -102,12 +143,24 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   void finish() override {
     if (finished_) return;
     finished_ = true;
-    if (progress_) progress_->finish();
+    if (progress_) {
+      progress_->counters(droppedFrames(), underruns());
+      progress_->finish();
+    }
     std::string error;
     auto report = [&](bool ok) {
       if (!ok) std::fprintf(stderr, "lumenf: %s\n", error.c_str());
       error.clear();
     };
+    if (!options_.recordDir.empty() && input_) report(writeKeys(error));
+    // The last event says what the host could not keep up with.
+    if (trace_) {
+      trace_->line("{\"frame\":" + std::to_string(lastFrame_) +
+                   ",\"t_us\":" + std::to_string(lastTime_ / pc::kMicrosecond) +
+                   ",\"event\":\"end\",\"dropped_frames\":" + std::to_string(droppedFrames()) +
+                   ",\"underruns\":" + std::to_string(underruns()) + ",\"resyncs\":" +
+                   std::to_string(pacer_ ? pacer_->resyncs() : 0) + ringFields() + "}");
+    }
     if (capture_) report(capture_->close(error));
     if (audio_) report(audio_->close(error));
     if (video_) {
@@ -122,12 +175,37 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
     if (window_) window_->close();
   }
 
+  // What the audio ring held while sound played (paced runs with sound).
+  std::string ringFields() const {
+    if (!device_ || device_->ringLeast() < 0) return {};
+    return ",\"ring_min_ms\":" + std::to_string(device_->ringLeast() / pc::kMillisecond) +
+           ",\"ring_max_ms\":" + std::to_string(device_->ringMost() / pc::kMillisecond);
+  }
+
+  uint64_t droppedFrames() const { return window_ ? window_->droppedFrames() : 0; }
+  uint64_t underruns() const { return device_ ? device_->underruns() : 0; }
+
+  bool writeKeys(std::string& error) {
+    std::string path = (std::filesystem::path(options_.recordDir) / "keys.txt").string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::string text = input_->script() + "\n";
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) error = "cannot write " + path;
+    return ok;
+  }
+
   // ---- frames
   void frame(const pc::FrameInfo& info) override {
     if (capture_) capture_->frame(info);
     if (video_) video_->frame(info);
     if (window_) window_->frame(info);
-    if (progress_) progress_->frame(info);
+    if (progress_) {
+      progress_->counters(droppedFrames(), underruns());
+      progress_->frame(info);
+    }
+    lastFrame_ = info.number;
+    lastTime_ = info.time;
     ++frames_;
     if (options_.maxFrames && frames_ >= options_.maxFrames && machine_ && !quitAsked_) {
       quitAsked_ = true;
@@ -169,6 +247,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink {
   std::optional<ProgressLine> progress_;
   std::optional<HostInput> input_;
   uint64_t frames_ = 0;
+  uint64_t lastFrame_ = 0;
+  pc::Time lastTime_ = 0;
   bool quitAsked_ = false;
   bool soundWritten_ = false;
   pc::Time firstSound_ = 0;

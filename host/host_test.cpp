@@ -152,8 +152,12 @@ TEST_F(HostRun, TraceLinesAreInTheFileAsTheyHappen) {
   machine->trace("exit", {{"status", int64_t(0)}});
   h->finish();
   std::string text = read();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  // The host's own last event: what it could not keep up with.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
   EXPECT_NE(text.find("\"event\":\"exit\",\"status\":0}\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"event\":\"end\",\"dropped_frames\":0,\"underruns\":0,\"resyncs\":0}\n"),
+            std::string::npos)
+      << text;
 }
 
 // int 16h 01h: the key waiting, or 0.

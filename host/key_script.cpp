@@ -1,6 +1,9 @@
 #include "host/key_script.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace host {
 namespace {
@@ -47,6 +50,38 @@ bool parseItem(const std::string& text, KeyItem& item, std::string& why) {
 }
 
 }  // namespace
+
+bool keyScriptText(const std::string& value, std::string& script, std::string& error) {
+  std::error_code ec;
+  if (value.empty() || !std::filesystem::is_regular_file(value, ec)) {
+    // A value that can only be a file name (no key script has a slash or
+    // ends in .txt) names a file that is not there.
+    bool path = value.find('/') != std::string::npos ||
+                (value.size() > 4 && value.compare(value.size() - 4, 4, ".txt") == 0);
+    if (path) {
+      error = "there is no key script file " + value;
+      return false;
+    }
+    script = value;
+    return true;
+  }
+  std::ifstream in(value, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) {
+    error = "cannot read the key script file " + value;
+    return false;
+  }
+  script.clear();
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!script.empty() && script.back() != ',') script += ',';
+    } else {
+      script += c;
+    }
+  }
+  while (!script.empty() && script.back() == ',') script.pop_back();
+  return true;
+}
 
 bool parseKeyScript(const std::string& script, std::vector<KeyItem>& items, std::string& error) {
   items.clear();

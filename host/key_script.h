@@ -23,6 +23,11 @@ struct KeyItem {
   std::string text;               // the item as written (messages)
 };
 
+// The script of a --keys value: the value itself, or the contents of the
+// file it names (a recording's keys.txt; newlines count as commas). False
+// with a message naming the file when it cannot be read.
+bool keyScriptText(const std::string& value, std::string& script, std::string& error);
+
 // False with a message naming the bad item on a malformed script. An empty
 // script gives no items.
 bool parseKeyScript(const std::string& script, std::vector<KeyItem>& items, std::string& error);
@@ -42,6 +47,9 @@ class KeyScriptInput : public pc::Machine::Input {
   pc::Time nextEvent(pc::Time now) const override;
   void advanceTo(pc::Time t) override;
   bool exhausted() const override;
+  // One more item after the others (a key typed in the window).
+  void append(KeyItem item) { items_.push_back(std::move(item)); }
+  const std::vector<KeyItem>& items() const { return items_; }
 
  private:
   // The next action waits for the program to take what was sent (the

@@ -1,7 +1,10 @@
 #include "host/key_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,43 @@ TEST(KeyScriptParse, EmptyScriptHasNoItems) {
   std::string error;
   EXPECT_TRUE(parseKeyScript("", items, error));
   EXPECT_TRUE(items.empty());
+}
+
+// Every key a script can name has a name that reads back as the same key
+// (a recording writes the window's keys by these names).
+TEST(KeyNames, EveryKeyNamesItselfBack) {
+  const char* names[] = {"esc",  "enter",  "space",   "tab",   "backspace", "up",    "down",
+                         "left", "right",  "pgup",    "pgdn",  "home",      "end",   "ins",
+                         "del",  "a",      "m",       "z",     "0",         "9",     "kp0",
+                         "kp9",  "kpplus", "kpenter", "kpdiv", "f1",        "f10",   "f11",
+                         "f12",  "lshift", "ralt",    "rctrl", "numlock",   "slash", "backquote"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    KeyCode key, back;
+    ASSERT_TRUE(keyByName(name, key));
+    std::string written = keyName(key);
+    ASSERT_FALSE(written.empty());
+    ASSERT_TRUE(keyByName(written, back));
+    EXPECT_EQ(back, key);
+  }
+}
+
+// --keys takes a script or a file of one (lines count as commas); a value
+// that can only be a file name but names none is an error, not a script.
+TEST(KeyScriptText, FromTheValueOrTheFileItNames) {
+  namespace fs = std::filesystem;
+  fs::path file =
+      fs::temp_directory_path() / ("lumenf-keys-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(file) << "@10:+space,@11:-space\nenter\r\n\n";
+  std::string script, error;
+  ASSERT_TRUE(keyScriptText(file.string(), script, error)) << error;
+  EXPECT_EQ(script, "@10:+space,@11:-space,enter");
+  ASSERT_TRUE(keyScriptText("@5:esc,enter", script, error));
+  EXPECT_EQ(script, "@5:esc,enter");
+  fs::remove(file);
+  EXPECT_FALSE(keyScriptText(file.string(), script, error));
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  EXPECT_FALSE(keyScriptText("out/keys", script, error));
 }
 
 // A keyboard that records what reaches it; the "program" takes bytes when

@@ -2,12 +2,20 @@
 
 namespace host {
 
-std::string progressText(uint64_t frame, pc::Time time, std::string_view program) {
+std::string progressText(uint64_t frame, pc::Time time, std::string_view program, uint64_t dropped,
+                         uint64_t underruns) {
   char text[96];
   long long ms = time / pc::kMillisecond;
   std::snprintf(text, sizeof text, "frame %llu  t %lld.%03lld s  ",
                 static_cast<unsigned long long>(frame), ms / 1000, ms % 1000);
-  return text + (program.empty() ? std::string("-") : std::string(program));
+  std::string line = text + (program.empty() ? std::string("-") : std::string(program));
+  if (dropped || underruns) {
+    std::snprintf(text, sizeof text, "  dropped %llu  underruns %llu",
+                  static_cast<unsigned long long>(dropped),
+                  static_cast<unsigned long long>(underruns));
+    line += text;
+  }
+  return line;
 }
 
 void ProgressLine::frame(const pc::FrameInfo& info) {
@@ -24,7 +32,7 @@ void ProgressLine::frame(const pc::FrameInfo& info) {
 }
 
 void ProgressLine::print() {
-  current_ = progressText(lastFrame_, lastTime_, lastProgram_);
+  current_ = progressText(lastFrame_, lastTime_, lastProgram_, dropped_, underruns_);
   // Blanks wipe what is left of a longer previous line.
   size_t pad = lastLength_ > current_.size() ? lastLength_ - current_.size() : 0;
   std::fprintf(out_, "\r%s%*s", current_.c_str(), int(pad), "");

@@ -7,6 +7,10 @@ namespace host {
 namespace {
 // Longest single sleep: the host's quit request is looked at this often.
 constexpr pc::Time kMaxNap = 5 * pc::kMillisecond;
+// A machine less than this ahead runs on: sleeping for every scan line a
+// waiting program steps through would cost more than it saves. Once it is
+// further ahead, the host sleeps until the reference has caught up.
+constexpr pc::Time kSleepAfter = 2 * pc::kMillisecond;
 }  // namespace
 
 RunPacer::RunPacer(pc::Machine& machine, AudioClock* audio, std::function<bool()> stop)
@@ -33,6 +37,7 @@ void RunPacer::pace(pc::Time virtualNow) {
     pc::Time dry = audio_->takeDrySpell();
     if (dry > kResyncLag) resync(dry, "audio");
   }
+  bool slept = false;
   for (;;) {
     std::optional<pc::Time> heard = audio_ ? audio_->heardTime(virtualNow) : std::nullopt;
     pc::Time reference;
@@ -50,7 +55,8 @@ void RunPacer::pace(pc::Time virtualNow) {
         return;
       }
     }
-    if (virtualNow <= reference) return;
+    if (virtualNow <= reference + (slept ? 0 : kSleepAfter)) return;
+    slept = true;
     if (stop_ && stop_()) return;
     pc::Time ahead = std::min(virtualNow - reference, kMaxNap);
     std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));

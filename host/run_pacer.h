@@ -1,8 +1,10 @@
 // The pacer of a realtime run (a window, or --realtime): it holds the
 // machine's one clock back to the host's reference and never moves it.
 // The reference is the sound being heard while the music player writes
-// sound to the audio device (the machine may then run kAudioLead ahead, the
-// sound the ring holds), else the host's monotonic clock. A machine that
+// sound to the audio device (the machine may then run kAudioLead ahead of
+// it: with the tick of sound the player writes ahead and the chunk the
+// device has taken, the ring then holds 40-80 ms), else the host's
+// monotonic clock. A machine that
 // fell more than kResyncLag behind the monotonic clock (the host stalled:
 // a suspend, a debugger) moves the reference instead of racing to catch up;
 // the trace gets a "resync" event. So does a dry spell of the audio device
@@ -18,7 +20,7 @@
 
 namespace host {
 
-constexpr pc::Time kAudioLead = 50 * pc::kMillisecond;
+constexpr pc::Time kAudioLead = 57 * pc::kMillisecond;
 constexpr pc::Time kResyncLag = 250 * pc::kMillisecond;
 
 // Where the audio device is, in virtual time. Called on the machine thread.

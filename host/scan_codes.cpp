@@ -84,4 +84,17 @@ bool keyByName(std::string_view name, KeyCode& out) {
   return false;
 }
 
+std::string keyName(KeyCode key) {
+  for (char c = 'a'; c <= 'z'; ++c)
+    if (key == KeyCode{kLetterCodes[size_t(c - 'a')], false}) return std::string(1, c);
+  KeyCode k;
+  for (char c = '0'; c <= '9'; ++c)
+    if (keyByName(std::string(1, c), k) && k == key) return std::string(1, c);
+  for (int n = 1; n <= 10; ++n)
+    if (key == KeyCode{uint8_t(0x3A + n), false}) return "f" + std::to_string(n);
+  for (const NamedKey& named : kNamedKeys)
+    if (named.key == key) return std::string(named.name);
+  return {};
+}
+
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -23,5 +24,8 @@ struct KeyCode {
 // kpdiv, rctrl and ralt are the E0-prefixed keys; kp0-kp9 and kpdot are the
 // keypad's own codes without prefix.
 bool keyByName(std::string_view name, KeyCode& out);
+// The script name of a key (the first of its names above); empty for a key
+// that has none.
+std::string keyName(KeyCode key);
 
 }  // namespace host

@@ -113,7 +113,13 @@ void SdlAudio::played(size_t real, size_t asked) {
 
 void SdlAudio::write(const int16_t* samples, size_t frames) {
   if (!device_ || !timeline_ || frames == 0) return;
+  size_t before = ring_.size() / size_t(channels_);
   size_t taken = ring_.write(samples, frames * size_t(channels_)) / size_t(channels_);
+  if (written_ >= uint64_t(rate_) && before > 0) {
+    pc::Time least = timeOfFrames(before), most = timeOfFrames(before + taken);
+    ringLeast_ = ringLeast_ < 0 ? least : std::min(ringLeast_, least);
+    ringMost_ = std::max(ringMost_, most);
+  }
   written_ += frames;
   std::lock_guard lock(clockMutex_);
   primed_ = true;

@@ -1,5 +1,6 @@
 // The audio device of a realtime run: the machine's sound goes through a
-// ring of kRingTime (the pacer keeps it 40-80 ms full, see run_pacer.h) to
+// ring of kRingTime (the pacer keeps 40-80 ms in it, see run_pacer.h; the
+// rest is room for a late nap) to
 // an SDL audio device opened in the format the machine asks for. The device
 // is also the run's clock while sound plays: it says which virtual time is
 // being heard. Underruns (the ring ran dry while sound was playing) are
@@ -19,7 +20,7 @@
 
 namespace host {
 
-constexpr pc::Time kRingTime = 80 * pc::kMillisecond;
+constexpr pc::Time kRingTime = 100 * pc::kMillisecond;
 
 class SdlAudio : public pc::SoundSink, public AudioClock {
  public:
@@ -35,6 +36,10 @@ class SdlAudio : public pc::SoundSink, public AudioClock {
   std::optional<pc::Time> heardTime(pc::Time virtualNow) const override;
   pc::Time takeDrySpell() override;
   uint64_t underruns() const { return underruns_.load(); }
+  // Least and most the ring held around the writes of the stream, once it
+  // had been playing for a second (what the pacer keeps it at); -1 before.
+  pc::Time ringLeast() const { return ringLeast_; }
+  pc::Time ringMost() const { return ringMost_; }
   void close();
 
  private:
@@ -54,6 +59,7 @@ class SdlAudio : public pc::SoundSink, public AudioClock {
   bool timeline_ = false;
   pc::Time start_ = 0;
   uint64_t written_ = 0;
+  pc::Time ringLeast_ = -1, ringMost_ = -1;
   // What the device took (callback thread), under clockMutex_.
   mutable std::mutex clockMutex_;
   bool primed_ = false;    // something was written since the stream began

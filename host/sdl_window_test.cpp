@@ -1,6 +1,7 @@
 // The window's event handling on SDL's display-less driver: key events
 // become scan codes, Alt+Enter and F12 stay with the host, focus loss lets
-// go of held keys, closing ends the run.
+// go of held keys, closing ends the run; pictures that come faster than the
+// presenter shows them are dropped and counted, never waited for.
 #include "host/sdl_window.h"
 
 #include <gtest/gtest.h>
@@ -31,20 +32,6 @@ void key(Uint32 type, SDL_Scancode sc, Uint16 mod = 0, Uint8 repeat = 0) {
   e.key.keysym.scancode = sc;
   e.key.keysym.mod = mod;
   SDL_PushEvent(&e);
-}
-
-TEST(Pacer, LetsThingsHappenAtMostOncePerInterval) {
-  // The window reads its events at most once a millisecond of host time,
-  // however often the machine polls.
-  using namespace std::chrono;
-  Pacer pacer(milliseconds(1));
-  const steady_clock::time_point t0{};
-  const struct {
-    microseconds at;
-    bool due;
-  } steps[] = {{0us, true},     {10us, false},  {999us, false},  {1000us, true},
-               {1500us, false}, {2100us, true}, {2100us, false}, {9000us, true}};
-  for (auto s : steps) EXPECT_EQ(pacer.due(t0 + s.at), s.due) << s.at.count();
 }
 
 struct WindowEvents : ::testing::Test {

@@ -222,6 +222,32 @@ TEST(Morph, UncoveredPixelsShowColour81DuringAMorph) {
   f.expectReleased();
 }
 
+// Each pass of the scroll-in sets the start address, polls the player twice
+// and waits for the retrace; the two polls take longer than the retrace
+// lasts, so the picture rises one step a frame: 86 frames.
+TEST(Morph, ScrollInShowsEveryRowOfItsStepsOneAFrame) {
+  std::vector<int> rows;
+  for (int v = 1200; v > 0; v = ((v - 1) * 24) / 25) rows.push_back(v / 3);
+  ASSERT_EQ(rows.size(), 86u);
+  ASSERT_EQ(std::vector<int>(rows.begin(), rows.begin() + 10),
+            (std::vector<int>{400, 383, 368, 352, 338, 324, 310, 297, 285, 273}));
+  ASSERT_EQ(std::vector<int>(rows.end() - 10, rows.end()),
+            (std::vector<int>{6, 6, 5, 4, 4, 3, 2, 2, 1, 0}));
+  MorphFixture f;
+  morphSetUp(*f.fx.part);
+  const auto& frames = f.fx.recorder.frames;
+  // The picture waits below the screen (row 400) until the scroll begins.
+  size_t last400 = 0;
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (frames[i].start == 32000) last400 = i;
+  ASSERT_GT(last400, 0u);
+  ASSERT_GE(frames.size(), last400 + 86);
+  std::vector<int> shown;
+  for (size_t i = last400; i < last400 + 86; ++i) shown.push_back(frames[i].start / 80);
+  EXPECT_EQ(shown, rows);
+  EXPECT_EQ(frames[last400 + 86].start, 0) << "it stays at the top";
+}
+
 TEST(Morph, EscInTheScrollInStillLoadsEverythingAndEndsAtStartZero) {
   MorphFixture f;
   f.fx.recorder.keys[f.fx.recorder.frames.size() + 10] = testing::kEsc;

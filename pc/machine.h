@@ -4,10 +4,10 @@
 //
 // Poll points. Every call into the machine that a real program would have
 // made through a port, an interrupt or a bulk video transfer is a poll point:
-// time moves on by the cost model (pc/cost_model.h; there is one clock, the
-// same in every mode: a realtime host only paces it), devices catch up to the new time
-// (scan-out renders the lines the beam has passed, the timer raises IRQ0,
-// the keyboard controller delivers queued bytes) and pending hardware
+// time moves on by the cost model (pc/cost_model.h: there is one clock, the
+// same in every mode, and a realtime host only paces it), devices catch up
+// to the new time (scan-out renders the lines the beam has passed, the timer
+// raises IRQ0, the keyboard controller delivers queued bytes) and pending hardware
 // interrupts are delivered by calling the installed handler, nested, exactly
 // where the program was. Single-byte memory accesses (read8/write8) are not
 // poll points: they use the time of the last poll point.

@@ -10,8 +10,10 @@
 namespace pc {
 
 namespace {
-// A paced run hands virtual time to its pacer at least this often while the
-// program computes or spins (and at every wait).
+// A paced run hands virtual time to its pacer once it moved on this much:
+// a waiting program (stepping from event to event, often a scan line) is
+// paced finely, one that computes or spins less often.
+constexpr Time kWaitPaceInterval = 250 * kMicrosecond;
 constexpr Time kPaceInterval = 1 * kMillisecond;
 
 // Clears a flag when leaving scope, also by an exception.
@@ -28,7 +30,7 @@ class FlagScope {
 }  // namespace
 
 void Machine::Impl::paceIfDue(bool waiting) {
-  if (!pacer || (!waiting && now - lastPaced < kPaceInterval)) return;
+  if (!pacer || now - lastPaced < (waiting ? kWaitPaceInterval : kPaceInterval)) return;
   lastPaced = now;
   pacer->pace(now);
 }

@@ -131,8 +131,8 @@ struct Machine::Impl {
   std::unique_ptr<Pmode> pmode;
 
   // ---- helpers of the poll point (machine_clock.cpp, machine_cpu.cpp)
-  // Hands virtual time to the pacer: always at a wait, else once it moved
-  // on by the pacing interval.
+  // Hands virtual time to the pacer once it moved on by the pacing
+  // interval (a shorter one at a wait).
   void paceIfDue(bool waiting);
   void throwIfQuit() const;
   // Devices catch up to `now`, then pending interrupts are delivered.

@@ -207,6 +207,51 @@ TEST(MachineClock, SpinDetectionLeavesTimeMeasuringPortsAlone) {
   EXPECT_GT(m.now() - t, 10 * kMicrosecond);
 }
 
+// One clock: a pacer hears of virtual time at waits (every 250 us) and while
+// the program computes (every 1 ms), and whatever it does in between, the
+// machine's time is that of an unpaced run.
+TEST(MachineClock, APacerHearsTheTimeAndNeverChangesIt) {
+  struct Recorder : Pacer {
+    std::vector<Time> heard;
+    void pace(Time t) override { heard.push_back(t); }
+  };
+  auto run = [](Pacer* pacer) {
+    Machine m{MachineConfig{}};
+    m.setPacer(pacer);
+    std::vector<Time> seen;
+    for (int i = 0; i < 3000; ++i) m.poll();  // computing: 3 ms
+    seen.push_back(m.now());
+    for (int frame = 0; frame < 3; ++frame) {  // waiting for three retraces
+      while (m.inb(0x3DA) & 8) m.idle();
+      while (!(m.inb(0x3DA) & 8)) m.idle();
+      seen.push_back(m.now());
+    }
+    m.wait(80 * kMicrosecond);
+    m.wait(80 * kMicrosecond);
+    m.spend(2 * kMillisecond);
+    seen.push_back(m.now());
+    return seen;
+  };
+  Recorder pacer;
+  std::vector<Time> paced = run(&pacer);
+  EXPECT_EQ(paced, run(nullptr));
+  ASSERT_FALSE(pacer.heard.empty());
+  EXPECT_TRUE(std::is_sorted(pacer.heard.begin(), pacer.heard.end()));
+  // Computing for 3 ms: a call a millisecond.
+  auto computing =
+      std::count_if(pacer.heard.begin(), pacer.heard.end(), [&](Time t) { return t <= paced[0]; });
+  EXPECT_GE(computing, 2);
+  EXPECT_LE(computing, 3);
+  // Waiting: never more than about 250 us (or one jump to an event) apart.
+  for (size_t i = 1; i < pacer.heard.size(); ++i) {
+    if (pacer.heard[i - 1] >= paced[0] && pacer.heard[i] <= paced[3]) {
+      EXPECT_LE(pacer.heard[i] - pacer.heard[i - 1], 15 * kMillisecond);
+    }
+  }
+  EXPECT_GE(pacer.heard.size(), size_t((paced[3] - paced[0]) / (15 * kMillisecond)));
+  EXPECT_EQ(pacer.heard.back(), paced.back()) << "a 2 ms computation is paced at its end";
+}
+
 TEST(MachineClock, QuitRequestUnwindsAtTheNextPollPoint) {
   Machine m(MachineConfig{});
   m.requestQuit(7, "closed");

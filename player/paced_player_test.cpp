@@ -87,9 +87,11 @@ TEST(PacedPlayer, PacingChangesNothingAndPollingThePlayerIsAWait) {
   EXPECT_TRUE(paced.samples == unpaced.samples);
   EXPECT_EQ(unpaced.paceCalls, 0u);
   // Marks on every second row, 6 ticks a row at 20 ms: the last after
-  // about 2 s, polled every 51 us; nearly every poll brings no tick.
+  // about 2 s, polled every 51 us; nearly every poll brings no tick, so the
+  // machine paces at its waiting interval (250 us), not at the 1 ms of a
+  // program that computes.
   pc::Time span = paced.markTimes.back() - paced.markTimes.front();
-  EXPECT_GE(paced.paceCalls, size_t(span / (60 * pc::kMicrosecond)));
+  EXPECT_GE(paced.paceCalls, size_t(span / (300 * pc::kMicrosecond)));
   // Each poll costs what it did on the target machine.
   EXPECT_GE(span, 14 * 6 * 20 * pc::kMillisecond - 20 * pc::kMillisecond);
 }

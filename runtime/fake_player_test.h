@@ -1,7 +1,8 @@
 // A stand-in for the resident music player in the runtime's tests: answers
 // the multiplex query, keeps a player block in conventional memory and
 // records the commands it gets in both calling forms. Command 2 runs a
-// script the test gives (ticks, marks).
+// script the test gives (ticks, marks). Every command costs what the real
+// player's does (pc/cost_model.h), so effects keep the timing of a show.
 #pragma once
 
 #include <functional>
@@ -60,6 +61,7 @@ class FakePlayer {
  private:
   void command(uint16_t n, bool form16) {
     commands.push_back({n, form16});
+    m_.spend(n == 3 ? pc::kPlayerStartCost : pc::kPlayerCommandCost);
     if (n == 2) onPoll();
   }
   void putFar(uint32_t off, pc::FarPtr p) {

@@ -6,3 +6,5 @@ for b in "$BUILD"/*_bench; do
   echo "== $(basename "$b")"
   "$b" || exit 1
 done
+# The window's CPU beside a video player's (Xvfb, ffmpeg); skipped without them.
+"$(dirname "$0")/window-cpu-bench.sh" "$BUILD" || exit 1

@@ -12,6 +12,13 @@ function(lumenf_folder name)
   set(test_sources "")
   set(bench_sources "")
   set(fuzz_sources "")
+  # A subfolder with a CMakeLists.txt of its own builds itself (host/web
+  # is compiled with emcc, apart from the native build).
+  file(GLOB_RECURSE own_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(l ${own_lists})
+    get_filename_component(d ${l} DIRECTORY)
+    list(FILTER all EXCLUDE REGEX "^${d}/")
+  endforeach()
   foreach(f ${all})
     if(f MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${f})

@@ -7,7 +7,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev 
   libsdl2-dev libxmp-dev libpng-dev libfreetype-dev zlib1g-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core console-setup-linux unifont \
-  ffmpeg openmpt123 sox xvfb xauth xdotool"
+  ffmpeg openmpt123 sox xvfb xauth xdotool \
+  emscripten node-acorn chromium dpkg-dev"
 
 missing=""
 for p in $PACKAGES; do

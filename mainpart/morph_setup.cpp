@@ -67,7 +67,7 @@ void loadPortrait(runtime::Runtime& rt, MainPart::MorphData& d, int n) {
   uint8_t file[81] = {};
   rt.loadFile(meshFile, file, 81);
   int32_t points[2 * kMorphPoints];
-  readMesh(file, points);
+  readMeshFile(file, points);
   std::memcpy(rt.ram(d.mesh[n], kMorphMeshBytes), points, kMorphMeshBytes);
 }
 

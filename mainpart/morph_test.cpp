@@ -75,7 +75,7 @@ TEST(MorphMesh, FortyPointsWhateverTheCountAndTheInBetweenWeights) {
   for (int i = 0; i < 40; ++i) file[1 + 2 * i] = uint8_t(1 + i), file[2 + 2 * i] = uint8_t(201 - i);
   int32_t points[80];
   std::fill(std::begin(points), std::end(points), -7);
-  readMesh(file, points);
+  readMeshFile(file, points);
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(points[2 * i], i);
     EXPECT_EQ(points[2 * i + 1], 200 - i);

@@ -1,9 +1,10 @@
 # make run   set up, build, generate the content, run the show
 # make test  set up, build, run every test
+# make unit  build, run the fast tests (ctest -L unit)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test unit bench clean
 
 all: build
 
@@ -22,6 +23,9 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	./tools/run-fuzz.sh $(BUILD)
+
+unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
 bench: build
 	./tools/run-benchmarks.sh $(BUILD)

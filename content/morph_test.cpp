@@ -57,8 +57,11 @@ TEST_F(MorphContent, TheShippedHalfwayTableFollowsTheNearestColourRule) {
       const int chosen = h[size_t(i * 256 + j)];
       const int best = distance(chosen);
       for (int k = 0; k < 256; ++k) {
-        if (k < chosen) ASSERT_GT(distance(k), best) << i << " " << j << " " << k;
-        if (k > chosen) ASSERT_GE(distance(k), best) << i << " " << j << " " << k;
+        if (k < chosen) {
+          ASSERT_GT(distance(k), best) << i << " " << j << " " << k;
+        } else if (k > chosen) {
+          ASSERT_GE(distance(k), best) << i << " " << j << " " << k;
+        }
       }
     }
   }

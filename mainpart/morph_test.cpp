@@ -252,8 +252,9 @@ TEST(Morph, WithoutRoomTheSetUpPanicsWithTheMessageOfWhatDidNotFit) {
     EXPECT_THROW(morphSetUp(*fx.part), pc::ProgramExit) << c.message;
     std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(std::string(c.message) + "\n\r"), std::string::npos) << out;
-    if (std::string(c.message) == "Memory 2 at MORPH_Do")
+    if (std::string(c.message) == "Memory 2 at MORPH_Do") {
       EXPECT_EQ(out.find("Memory at MORPH_Do"), std::string::npos);
+    }
   }
 }
 

@@ -37,8 +37,8 @@ uint32_t settleEnvelope(uint32_t t) {
 }
 
 void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
-  auto c = [&cos](uint32_t a) { return cosAt(cos, a); };
-  auto sn = [&cos](uint32_t a) { return snAt(cos, a); };
+  auto c = [&cos](uint32_t a) { return cosOf(cos, a); };
+  auto sn = [&cos](uint32_t a) { return minusSinOf(cos, a); };
   // The weights 1 - t/256 and t/256 in 2.30, of the t the last update left.
   int32_t w = int32_t((256 - s.settle) << 22);
   int32_t k = int32_t(s.settle << 22);

@@ -86,7 +86,7 @@ void dropBump(uint8_t* field, const runtime::CosTable& cos, int cx, int cy, int 
       if (x < 1 || x > 80) continue;
       const uint32_t ax = uint32_t((x * 10430) / rx) & 0xFFFF;
       const uint32_t ay = uint32_t((y * 10430) / ry) & 0xFFFF;
-      setHeight(field, x, y, mul30(mul30(cosAt(cos, ax), cosAt(cos, ay)), amplitude));
+      setHeight(field, x, y, mul30(mul30(cosOf(cos, ax), cosOf(cos, ay)), amplitude));
     }
   }
 }

@@ -13,10 +13,6 @@ namespace {
 
 constexpr int N = kPlasmaGrid;
 
-void polls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 int wrap(int i) { return i < 0 ? i + N : (i >= N ? i - N : i); }
 
 // Start addresses of the effect's tables are multiples of 4.
@@ -122,7 +118,7 @@ void chromePlasma(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
   runtime::MemoryMark mark = rt.markMemory();
-  polls(rt, 1);
+  rt.pollPlayer(1);
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
 
@@ -147,7 +143,7 @@ void chromePlasma(MainPart& part) {
   buildCellOffsets(rt.ram(remap, kPlasmaRemapBytes), offsetTable);
 
   rt.playerCommand(1);
-  polls(rt, 4);
+  rt.pollPlayer(4);
   rt.timer.startFrameTimer(0);
   runtime::setPalette(m, 0, 128, effectPalette.data());
 
@@ -169,7 +165,7 @@ void chromePlasma(MainPart& part) {
 
   std::vector<uint8_t> planes(4 * runtime::kPlaneBlock);
   while (rt.stopKey == runtime::kStopNone && fade < kPlasmaFadeEnd) {
-    polls(rt, 25);
+    rt.pollPlayer(25);
     rt.timer.flipPage(0, runtime::kPageSize, 1);
     waveStep(cells(rt, prev), cells(rt, cur), cells(rt, next));
     uint32_t old = prev;
@@ -197,7 +193,7 @@ void chromePlasma(MainPart& part) {
   rt.waitFrames(0);
   Polygon poly;
   while (rt.stopKey == runtime::kStopNone && t < kStarFrames) {
-    polls(rt, 25);
+    rt.pollPlayer(25);
     t += rt.timer.flipPage(0, runtime::kPageSize, 1);
     uint32_t page = rt.timer.drawPage;
     runtime::clearVideo(m, page, runtime::kPageSize);

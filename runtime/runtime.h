@@ -55,6 +55,11 @@ class Runtime {
   }
   uint32_t waitFrames(uint32_t n) { return timer.waitFrames(n); }
   void playerCommand(uint16_t n) { player.playerCommand(n); }
+  // `times` polls of the player (a poll is one playerCommand(2)): while a
+  // program owns the timer, the music only moves on when it is polled.
+  void pollPlayer(int times) {
+    for (int i = 0; i < times; ++i) player.playerCommand(2);
+  }
   // A host view of a buffer in RAM.
   uint8_t* ram(uint32_t linear, uint32_t bytes) { return pc.ram(linear, bytes); }
 

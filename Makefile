@@ -1,5 +1,5 @@
 # make run   set up, build, generate the content, run the show
-# make test  set up, build, run every test
+# make test  set up, build, run every test, the source checks and the fuzzers
 # make unit  build, run the fast tests (ctest -L unit)
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -22,6 +22,7 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	./tools/run-checks.sh $(BUILD)
 	./tools/run-fuzz.sh $(BUILD)
 
 unit: build

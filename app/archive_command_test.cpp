@@ -231,11 +231,11 @@ TEST_F(ArchiveFiles, OverlappingMembersFailVerify) {
 }
 
 TEST_F(ArchiveFiles, BadArgumentsPrintUsage) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"archive"},
-                                        {"archive", "list"},
-                                        {"archive", "frob", "x"},
-                                        {"archive", "extract", "f", "NAME"},
-                                        {"archive", "verify", "a", "b"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"archive"},
+                                               {"archive", "list"},
+                                               {"archive", "frob", "x"},
+                                               {"archive", "extract", "f", "NAME"},
+                                               {"archive", "verify", "a", "b"}}) {
     EXPECT_EQ(run(args), 2);
     EXPECT_NE(err_.str().find("usage"), std::string::npos);
   }

@@ -17,7 +17,7 @@ TEST(Previews, EveryPictureOfAKnownShapeGetsAPng) {
   Registry r;
   r.addMember("LOGO2.PIX", Bytes(64000, 3));
   r.addMember("LOGO1.PAL", Bytes(768, 20));
-  r.addMember("FBACK.GI4", Bytes(64768, 1));    // palette first, then planes
+  r.addMember("FBACK.GI4", Bytes(64768, 1));     // palette first, then planes
   r.addMember("PRESEN00.PIX", Bytes(32000, 7));  // values 0…7, a grey ramp
   r.addMember("FOTO3.PIX", Bytes(46400, 2));     // no FOTO0.PAL: skipped
   r.addMember("WAVTEX.PIX", Bytes(64000, 2));    // no WAVTEX.PAL: skipped

@@ -41,7 +41,7 @@ class LauncherRig {
 
   // A program that ends as `ends` says, one entry per start (the last one
   // repeats), noting its name and tail.
-  void stand(const std::string& name, std::vector<Stand> ends) {
+  void stand(const std::string& name, const std::vector<Stand>& ends) {
     auto runs = std::make_shared<size_t>(0);
     dos().registerProgram(name, [this, name, ends, runs](pc::Program& p) {
       log.push_back(name + "(" + p.tail + ")");

@@ -120,7 +120,7 @@ TEST_F(BoardMaths, TheBendAndTheWaveGrowInOverTheirFrames) {
 
 // The effect on a deterministic machine with a stand-in player.
 struct BoardRun {
-  explicit BoardRun(pc::MachineConfig config = {}) : f(config), player(*f.machine) {
+  explicit BoardRun(const pc::MachineConfig& config = {}) : f(config), player(*f.machine) {
     f.putGameFile("lumenf.exe", HandArchive::build(64, {}));
     part = std::make_unique<MainPart>(*f.machine);
     f.machine->setFrameSink(&recorder);

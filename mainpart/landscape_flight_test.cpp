@@ -109,7 +109,7 @@ using Body = std::function<void(MainPart&)>;
 
 // Runs `body` as a show program: start-up, unchained screen with a grey
 // picture, timer taken over; the shutdown after it.
-pc::ExecResult run(MachineFixture& f, Body body) {
+pc::ExecResult run(MachineFixture& f, const Body& body) {
   pc::Machine& m = *f.machine;
   m.dos().registerProgram("test.004", [body](pc::Program& p) {
     MainPart part(p.pc);

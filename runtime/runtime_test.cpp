@@ -23,7 +23,7 @@ namespace {
 using testing::FakePlayer;
 using testing::MachineFixture;
 
-pc::ExecResult runProgram(pc::Machine& m, std::function<int(Runtime&)> body) {
+pc::ExecResult runProgram(pc::Machine& m, const std::function<int(Runtime&)>& body) {
   m.dos().registerProgram("test.004", [body](pc::Program& p) {
     Runtime rt(p.pc);
     return body(rt);

@@ -165,7 +165,7 @@ TEST_F(DosFilesTest, RefusesNamesOutsideTheFolders) {
       dirs.root().string() + "/SECRET.TXT",
       "SUB\\X.TXT",
       "SUB/X.TXT",
-      std::string("X.TXT\0/../SECRET.TXT", 21),
+      std::string("X.TXT\0/../SECRET.TXT", 20),
       "..",
       "LONGERTHAN8.TXT",
   };

@@ -3,6 +3,8 @@
 #   *.cpp         the folder's library
 #   *_test.cpp    GoogleTest cases, one test executable per folder, label
 #                 `unit` (the fast developer loop: ctest -L unit)
+#   *_testing.cpp fixtures and rigs the tests share (no tests of their own):
+#                 compiled into every test executable of the folder
 #   *_bench.cpp   Google Benchmark programs, one executable per folder
 #   *_fuzz.cpp    libFuzzer targets, one executable each (LUMENF_FUZZ=ON); in
 #                 the normal build each is also replayed on generated inputs
@@ -37,8 +39,11 @@ function(lumenf_folder name)
   set(test_sources "")
   set(bench_sources "")
   set(fuzz_sources "")
+  set(testing_sources "")
   foreach(f ${all})
-    if(f MATCHES "_test\\.cpp$")
+    if(f MATCHES "_testing\\.cpp$")
+      list(APPEND testing_sources ${f})
+    elseif(f MATCHES "_test\\.cpp$")
       if(NOT f IN_LIST show_sources)
         list(APPEND test_sources ${f})
       endif()
@@ -62,10 +67,12 @@ function(lumenf_folder name)
     target_include_directories(${name} INTERFACE ${include_root})
   endif()
   if(test_sources)
-    lumenf_test_executable(${name}_tests unit "${test_sources}" ${name} ${ARG_TEST_DEPS})
+    lumenf_test_executable(${name}_tests unit "${test_sources};${testing_sources}" ${name}
+                           ${ARG_TEST_DEPS})
   endif()
   if(show_sources)
-    lumenf_test_executable(${name}_show_tests show "${show_sources}" ${name} ${ARG_TEST_DEPS})
+    lumenf_test_executable(${name}_show_tests show "${show_sources};${testing_sources}" ${name}
+                           ${ARG_TEST_DEPS})
   endif()
   if(bench_sources)
     add_executable(${name}_bench ${bench_sources})

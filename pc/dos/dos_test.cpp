@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "pc/dos/temp_folders_test.h"
+#include "pc/dos/temp_folders_testing.h"
 
 namespace pc {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/temp_folders_test.h"
+#include "pc/dos/temp_folders_testing.h"
 
 namespace pc {
 namespace {

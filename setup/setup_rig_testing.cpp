@@ -1,4 +1,4 @@
-#include "setup/setup_rig_test.h"
+#include "setup/setup_rig_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "intro/intro.h"
+#include "intro/program.h"
 #include "pc/dos/dos.h"
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"

@@ -1,8 +1,7 @@
-#include "mainpart/mainpart.h"
-
 #include <gtest/gtest.h>
 
 #include "mainpart/main_part.h"
+#include "mainpart/program.h"
 #include "pc/dos/dos.h"
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mainpart/effect_fixture_test.h"
-#include "mainpart/mainpart.h"
+#include "mainpart/program.h"
 #include "mainpart/shatter.h"
 #include "pc/dos/dos.h"
 

@@ -198,8 +198,6 @@ class Machine {
   // ---- ports (poll points)
   uint8_t inb(uint16_t port);
   void outb(uint16_t port, uint8_t value);
-  uint16_t inw(uint16_t port);               // port, then port + 1
-  void outw(uint16_t port, uint16_t value);  // low byte to port, high to port+1
   // Units attach port handlers here.
   using PortRead = std::function<uint8_t(uint16_t port)>;
   using PortWrite = std::function<void(uint16_t port, uint8_t value)>;

@@ -27,11 +27,11 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Start-up steps 1-6: transfer buffer, archive "lumenf.exe", cosTable,
-  // keyboard handler, player, videoBase.
+  // Start-up: the transfer buffer, the archive "lumenf.exe", cosTable, the
+  // keyboard handler, the player link and videoBase, in that order.
   void startUp();
-  // Start-up step 8: the show takes over the timer (command 1) and starts
-  // the frame timer.
+  // After the part's own start-up: the show takes over the timer (command
+  // 1) and starts the frame timer.
   void takeOverTimer();
   // The shutdown: after an ESC the player is told and text mode returns;
   // the queued palette and start address reach the hardware; timer,
@@ -73,7 +73,7 @@ class Runtime {
   PlayerLink player;
   FrameTimer timer;
   Random rng;
-  uint32_t videoBase = 0;  // linear address of VGA memory, from start-up step 6
+  uint32_t videoBase = 0;  // linear address of VGA memory, set by startUp
 };
 
 extern const char kPanicBanner[];

@@ -9,6 +9,7 @@
 #include "app/interrupt_watch.h"
 #include "app/programs.h"
 #include "app/test_programs.h"
+#include "host/console_output.h"
 #include "host/host.h"
 #include "pc/dos/dos.h"
 
@@ -76,7 +77,9 @@ int run(const Options& options) {
     return kExitBadOptions;
   }
 
+  host::ConsoleOutput console;  // outlives the machine that writes to it
   pc::Machine machine(machineConfig(options, folders));
+  machine.setOutputSink(&console);
   pc::Dos& dos = machine.dos();
   registerShowPrograms(dos);
   registerTestPrograms(dos);

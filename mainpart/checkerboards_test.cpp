@@ -232,9 +232,8 @@ TEST(Checkerboards, WithoutRoomForTheHistoryPanics) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 60000;
   BoardRun run(config);
-  ::testing::internal::CaptureStdout();
   EXPECT_THROW(checkerboards(*run.part), pc::ProgramExit);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = run.f.output.out;
   EXPECT_NE(out.find("Error pidiendo memoria."), std::string::npos) << out;
 }
 

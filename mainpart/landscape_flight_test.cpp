@@ -339,9 +339,8 @@ TEST(LandscapeFlight, BadHeightMapStillFliesAndStaysInsideTheBlock) {
 TEST(LandscapeFlight, MissingCurveFilePanicsWithItsName) {
   MachineFixture f;
   f.putGameFile("lumenf.exe", HandArchive::build(64, members(false)));
-  ::testing::internal::CaptureStdout();
   auto result = run(f, [&](MainPart& part) { landscape(part); });
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = f.output.out;
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(out.find("\n\rlandsplx.dat"), std::string::npos) << out;
   EXPECT_EQ(f.machine->vga().mode(), 3);

@@ -248,9 +248,8 @@ TEST(Morph, WithoutRoomTheSetUpPanicsWithTheMessageOfWhatDidNotFit) {
     config.extendedMemory = c.extended;
     config.lowMemoryLimit = 120000;
     EffectFixture fx(morphMembers(true), config);
-    ::testing::internal::CaptureStdout();
     EXPECT_THROW(morphSetUp(*fx.part), pc::ProgramExit) << c.message;
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = fx.f.output.out;
     EXPECT_NE(out.find(std::string(c.message) + "\n\r"), std::string::npos) << out;
     if (std::string(c.message) == "Memory 2 at MORPH_Do") {
       EXPECT_EQ(out.find("Memory at MORPH_Do"), std::string::npos);

@@ -99,6 +99,17 @@ class TraceSink {
   virtual void line(const std::string& json) = 0;
 };
 
+// Where the programs' DOS standard output goes (UTF-8, translated from code
+// page 437; the text screen gets the bytes themselves), and the machine's own
+// messages about a program, such as the fault that ended it. Without a sink
+// both are dropped: the host decides where they are shown.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void standardOutput(std::string_view utf8) = 0;
+  virtual void message(std::string_view line) = 0;  // one line, without newline
+};
+
 using TraceValue = std::variant<int64_t, std::string, bool>;
 using TraceFields = std::vector<std::pair<std::string, TraceValue>>;
 
@@ -255,6 +266,8 @@ class Machine {
   void setSoundSink(SoundSink* sink);
   SoundSink* soundSink() const;  // never null: a discarding sink by default
   void setTraceSink(TraceSink* sink);
+  void setOutputSink(OutputSink* sink);
+  OutputSink* outputSink() const;  // null: output is dropped
   // Appends {"frame":N,"t_us":T,"event":"...",fields...} to the trace.
   void trace(std::string_view event, const TraceFields& fields = {});
   // Ask every nested program to unwind at the next poll point.

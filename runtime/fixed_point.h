@@ -14,4 +14,7 @@ inline int32_t mul30(int32_t p, int32_t q) { return int32_t((int64_t(p) * q) >> 
 // cut to 32 bits.
 inline int32_t mul30Wide(int64_t p, int64_t q) { return int32_t((p * q) >> 30); }
 
+// The low 32 bits of a wider intermediate, as the 32-bit register kept them.
+inline int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
 }  // namespace runtime

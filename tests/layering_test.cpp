@@ -27,7 +27,7 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes() {
   static const std::map<std::string, std::set<std::string>> allowed = [] {
     std::map<std::string, std::set<std::string>> a;
     a["formats"] = {};
-    a["pc"] = {};
+    a["pc"] = {"formats"};
     a["runtime"] = {"pc", "formats"};
     for (const std::string& p : kPrograms) a[p] = {"pc", "runtime", "formats"};
     a["host"] = {"pc"};

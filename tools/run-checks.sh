@@ -18,12 +18,13 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   echo "run-checks: $BUILD/compile_commands.json is missing (configure the build first)" >&2
   exit 1
 fi
-# Every translation unit of the tree; headers are checked through them. The
+# Every translation unit of the tree; headers are checked through them.
+# Compiler warnings stay warnings here: the build (-Werror) judges them. The
 # music generators' findings wait for their owner's rework of those files.
 UNITS=$(git ls-files '*.cpp' | grep -v '^content/music_' | sed "s#^#$SRC/#" | tr '\n' ' ')
 start=$(date +%s)
 # shellcheck disable=SC2086
-run-clang-tidy -quiet -p "$BUILD" -j "$JOBS" $UNITS >"$BUILD/clang-tidy.log" 2>&1 || {
+run-clang-tidy -quiet -p "$BUILD" -j "$JOBS" -extra-arg=-Wno-error $UNITS >"$BUILD/clang-tidy.log" 2>&1 || {
   grep -E '(warning|error): ' "$BUILD/clang-tidy.log" | sort -u | head -n 60
   echo "run-checks: clang-tidy found faults (log: $BUILD/clang-tidy.log)" >&2
   exit 1

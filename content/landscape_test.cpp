@@ -10,7 +10,7 @@
 
 #include "content/lzss3_encoder.h"
 #include "formats/landscape_curve.h"
-#include "runtime/lzss3.h"
+#include "formats/lzss3_decode.h"
 
 namespace content {
 namespace {
@@ -103,7 +103,7 @@ TEST(LandscapeContent, MapsUnpackInPlaceAtTheEndOfTheBlock) {
     std::vector<uint8_t> block(kBlock, 0);
     std::copy(packed.begin(), packed.end(), block.end() - long(packed.size()));
     std::vector<uint8_t> window(8192);
-    size_t n = runtime::lzss3DecodeBuffer(block.data() + c.dest, 1u << 20,
+    size_t n = formats::lzss3DecodeBuffer(block.data() + c.dest, 1u << 20,
                                           block.data() + kBlock - packed.size(), packed.size(),
                                           window.data());
     EXPECT_EQ(n, 1u << 20);

@@ -1,5 +1,6 @@
 # make run   set up, build, generate the content, run the show
-# make test  set up, build, run every test
+# make test  set up, build, run every test, the source checks and the fuzzers
+# make unit  build, run the fast tests (ctest -L unit)
 # make install PREFIX=... [DESTDIR=...]  install the command and its files
 # make web   the show as a static page in build-web/ (emscripten)
 # make web-serve  serve build-web/ on 127.0.0.1 and print the URL
@@ -8,7 +9,7 @@ WEB ?= build-web
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test bench install clean web web-serve web-if-available
+.PHONY: all setup configure build run test unit bench install clean web web-serve web-if-available
 
 all: build
 
@@ -26,7 +27,11 @@ run: build
 
 test: build web-if-available
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	./tools/run-checks.sh $(BUILD)
 	./tools/run-fuzz.sh $(BUILD)
+
+unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
 bench: build
 	./tools/run-benchmarks.sh $(BUILD)

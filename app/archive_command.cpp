@@ -3,6 +3,7 @@
 // it is used, in 64-bit arithmetic, so a damaged file gives a message.
 #include "app/archive_command.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "runtime/archive_format.h"
+#include "formats/archive_format.h"
+#include "formats/bytes.h"
 
 namespace app {
 namespace {
 
 // The layout's numbers are the loader's; the checks here are stricter and
 // name what is wrong, for a person repairing a file.
-constexpr uint32_t kMagic = runtime::kArchiveMagic;
-constexpr uint64_t kTrailer = runtime::kArchiveTrailerSize;
-constexpr uint64_t kEntry = runtime::kArchiveEntrySize;
-constexpr size_t kNameField = runtime::kArchiveNameSize;
+constexpr uint32_t kMagic = formats::kArchiveMagic;
+constexpr uint64_t kTrailer = formats::kArchiveTrailerSize;
+constexpr uint64_t kEntry = formats::kArchiveEntrySize;
 
 struct Entry {
   std::string name;
@@ -39,10 +40,6 @@ struct Archive {
   uint32_t countAgain = 0;
   std::vector<Entry> entries;
 };
-
-uint32_t u32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool readAt(std::ifstream& in, uint64_t at, uint8_t* dest, size_t n) {
   in.clear();
@@ -75,16 +72,17 @@ bool openArchive(const std::string& path, Archive& archive, std::string& error) 
     error = "cannot read the trailer";
     return false;
   }
-  if (u32(trailer) != kMagic) {
+  const formats::ArchiveTrailerFields fields = formats::decodeArchiveTrailer(trailer);
+  if (fields.magic != kMagic) {
     std::ostringstream s;
-    s << "no archive trailer (magic 0x" << std::hex << std::uppercase << u32(trailer)
+    s << "no archive trailer (magic 0x" << std::hex << std::uppercase << fields.magic
       << ", expected 0xDF73B489)";
     error = s.str();
     return false;
   }
-  archive.count = u32(trailer + 4);
-  archive.countAgain = u32(trailer + 8);
-  const uint64_t tail = u32(trailer + 12);
+  archive.count = fields.count;
+  archive.countAgain = fields.countAgain;
+  const uint64_t tail = fields.tail;
   const uint64_t wanted = static_cast<uint64_t>(archive.count) * kEntry + kTrailer;
   if (tail != wanted) {
     error = "directory size " + std::to_string(tail) + " does not match " +
@@ -102,12 +100,12 @@ bool openArchive(const std::string& path, Archive& archive, std::string& error) 
     return false;
   }
   for (uint32_t i = 0; i < archive.count; ++i) {
-    const uint8_t* e = &raw[static_cast<size_t>(i) * kEntry];
+    formats::ArchiveEntryFields fields =
+        formats::decodeArchiveEntry(&raw[static_cast<size_t>(i) * kEntry]);
     Entry entry;
-    size_t length = strnlen(reinterpret_cast<const char*>(e), kNameField);
-    entry.name.assign(reinterpret_cast<const char*>(e), length);
-    const uint64_t distance = u32(e + 24);
-    entry.size = u32(e + 28);
+    entry.name = std::move(fields.name);
+    const uint64_t distance = fields.distance;
+    entry.size = fields.size;
     std::string which = "entry " + std::to_string(i + 1) + " (\"" + entry.name + "\")";
     if (distance > archive.directory) {
       error = which + " starts " + std::to_string(distance - archive.directory) +
@@ -126,19 +124,17 @@ bool openArchive(const std::string& path, Archive& archive, std::string& error) 
   return true;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool sameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (formats::asciiUpper(a[i]) != formats::asciiUpper(b[i])) return false;
   }
   return true;
 }
 
 std::string upperName(const std::string& s) {
   std::string u = s;
-  for (char& c : u) c = upper(c);
+  for (char& c : u) c = formats::asciiUpper(c);
   return u;
 }
 
@@ -196,6 +192,23 @@ int verify(const std::string& file, std::ostream& out, std::ostream& err) {
     if (e.name.empty()) return fail(err, file, "entry " + std::to_string(i + 1) + " has no name");
     if (!seen.insert(upperName(e.name)).second) {
       return fail(err, file, "member name \"" + e.name + "\" appears twice");
+    }
+  }
+  // Members may sit anywhere in front of the directory (the first one lies
+  // inside the launcher image), but no two share a byte.
+  std::vector<const Entry*> byOffset;
+  for (const Entry& e : archive.entries) {
+    if (e.size > 0) byOffset.push_back(&e);
+  }
+  std::stable_sort(byOffset.begin(), byOffset.end(),
+                   [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+  for (size_t i = 1; i < byOffset.size(); ++i) {
+    const Entry& before = *byOffset[i - 1];
+    const Entry& after = *byOffset[i];
+    if (before.offset + before.size > after.offset) {
+      return fail(err, file,
+                  "members \"" + before.name + "\" and \"" + after.name + "\" overlap at offset " +
+                      std::to_string(after.offset));
     }
   }
   out << file << ": ok, " << archive.count << " members, directory at " << archive.directory

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/archive_command.h"
-#include "runtime/archive_format.h"
+#include "formats/archive_format.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove_all(root, ec);
   fs::create_directories(root / "box" / "out");
   std::vector<uint8_t> file(data, data + size);
-  if (size > 0 && !(data[0] & 1) && file.size() >= runtime::kArchiveTrailerSize) {
+  if (size > 0 && !(data[0] & 1) && file.size() >= formats::kArchiveTrailerSize) {
     for (int i = 0; i < 4; ++i)
-      file[file.size() - runtime::kArchiveTrailerSize + size_t(i)] =
-          uint8_t(runtime::kArchiveMagic >> (8 * i));
+      file[file.size() - formats::kArchiveTrailerSize + size_t(i)] =
+          uint8_t(formats::kArchiveMagic >> (8 * i));
   }
   const fs::path archive = root / "box" / "lumenf.exe";
   {

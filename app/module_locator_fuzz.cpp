@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/archive_format.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "player/module_source.h"
-#include "runtime/archive_format.h"
 #include "setup/module_offsets.h"
 
 namespace {
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data + 3, data + size);
   // Mostly with the trailer's magic where it belongs, so the directory is
   // reached at once.
-  if (!(data[0] & 0x80) && file.size() >= runtime::kArchiveTrailerSize) {
+  if (!(data[0] & 0x80) && file.size() >= formats::kArchiveTrailerSize) {
     for (int i = 0; i < 4; ++i)
-      file[file.size() - runtime::kArchiveTrailerSize + size_t(i)] =
-          uint8_t(runtime::kArchiveMagic >> (8 * i));
+      file[file.size() - formats::kArchiveTrailerSize + size_t(i)] =
+          uint8_t(formats::kArchiveMagic >> (8 * i));
   }
 
   const setup::ModuleOffsets found = setup::findModuleOffsets(

@@ -214,7 +214,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     auto v = valued.find(name);
     if (v == valued.end()) {
-      error = arg.rfind("-", 0) == 0
+      error = arg.rfind('-', 0) == 0
                   ? "unknown option " + name
                   : "unexpected argument \"" + arg + "\" (DOS arguments go after --)";
       return false;

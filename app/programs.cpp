@@ -1,9 +1,9 @@
 #include "app/programs.h"
 
 #include "credits/credits.h"
-#include "intro/intro.h"
+#include "intro/program.h"
 #include "launcher/launcher.h"
-#include "mainpart/mainpart.h"
+#include "mainpart/program.h"
 #include "player/player.h"
 #include "setup/setup.h"
 

@@ -10,6 +10,7 @@
 #include "app/interrupt_watch.h"
 #include "app/programs.h"
 #include "app/test_programs.h"
+#include "host/console_output.h"
 #include "host/host.h"
 #include "pc/dos/dos.h"
 
@@ -112,12 +113,14 @@ int run(const Options& options) {
     return kExitBadOptions;
   }
 
+  host::ConsoleOutput console;  // outlives every machine that writes to it
   std::string program = options.program.empty() ? "lumenf.exe" : options.program;
   int status = 0;
   // A seek back in the window starts the run again on a new machine.
   for (bool again = true; again;) {
     again = false;
     pc::Machine machine(machineConfig(options, folders));
+    machine.setOutputSink(&console);
     pc::Dos& dos = machine.dos();
     registerShowPrograms(dos);
     registerTestPrograms(dos);

@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "formats/archive_format.h"
+
 namespace content {
 namespace {
 
@@ -12,30 +14,29 @@ void putU16(Bytes& out, size_t at, uint16_t v) {
   out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-void appendU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 void checkName(const std::string& name) {
-  bool ok = !name.empty() && name.size() < kMemberNameSize;
-  for (char c : name) {
-    if (c == '\0' || (c >= 'a' && c <= 'z')) ok = false;
+  if (!formats::validMemberName(name)) {
+    throw std::invalid_argument("archive member name not upper case 8.3: \"" + name + "\"");
   }
-  if (!ok) throw std::invalid_argument("archive member name not upper case 8.3: \"" + name + "\"");
+  if (name == kLoaderName) {
+    throw std::invalid_argument("archive member name \"" + name +
+                                "\" is the launcher image's own entry");
+  }
 }
 
 }  // namespace
 
 const std::vector<std::string>& tableOfContents() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> n = {
-        "NDTIT2.MOD",   "MAIN2.MOD",    "SKMOTION.MOD", "PRESEN00.PIX", "PRESEN00.PAL",
-        "PRESEN01.PIX", "PRESEN01.PAL", "LOGO2.PIX",    "LOGO1.PIX",    "LOGO1.PAL",
-        "24000.PIX",    "24000.PAL",    "ORBLORD.PIX",  "ORBLORD.PAL",  "LANDTOP.LZ3",
-        "LANDGND.LZ3",  "LANDSPLX.DAT", "LANDSPLY.DAT", "LANDSPLH.DAT", "LANDSPLA.DAT",
-        "LAND.PAL",     "PLASM.PAL",    "REMAP.DAT",    "FBACK.GI4",    "DBACK.GI4",
-        "F0.FIG",       "F1.FIG",       "F2.FIG",       "F3.FIG",       "D0.FIG",
-        "PL.PIX",       "PL.PAL",       "CHAOS4C2.PIX", "CHAOS4C2.PAL", "FOTO0.PAL"};
+    std::vector<std::string> n = {kLoaderName,    "NDTIT2.MOD",   "MAIN2.MOD",    "SKMOTION.MOD",
+                                  "PRESEN00.PIX", "PRESEN00.PAL", "PRESEN01.PIX", "PRESEN01.PAL",
+                                  "LOGO2.PIX",    "LOGO1.PIX",    "LOGO1.PAL",    "24000.PIX",
+                                  "24000.PAL",    "ORBLORD.PIX",  "ORBLORD.PAL",  "LANDTOP.LZ3",
+                                  "LANDGND.LZ3",  "LANDSPLX.DAT", "LANDSPLY.DAT", "LANDSPLH.DAT",
+                                  "LANDSPLA.DAT", "LAND.PAL",     "PLASM.PAL",    "REMAP.DAT",
+                                  "FBACK.GI4",    "DBACK.GI4",    "F0.FIG",       "F1.FIG",
+                                  "F2.FIG",       "F3.FIG",       "D0.FIG",       "PL.PIX",
+                                  "PL.PAL",       "CHAOS4C2.PIX", "CHAOS4C2.PAL", "FOTO0.PAL"};
     for (int k = 0; k < 8; ++k) {
       std::string d = std::to_string(k);
       n.push_back("NAME" + d + ".PIX");
@@ -93,28 +94,21 @@ Bytes launcherImage() {
 Bytes writeArchive(const Registry& registry) {
   std::vector<std::string> order = archiveOrder(registry);
   Bytes out = launcherImage();
-  std::vector<uint64_t> offsets;
+  std::vector<formats::ArchiveEntry> entries;
+  entries.push_back({kLoaderName, uint32_t(kLoaderOffset), uint32_t(kLoaderSize)});
   for (const std::string& name : order) {
     checkName(name);
-    offsets.push_back(out.size());
     const Bytes& bytes = registry.member(name);
+    const uint64_t offset = out.size();
+    if (offset + bytes.size() > 0xFFFFFFFFu) throw std::length_error("archive larger than 4 GiB");
+    entries.push_back({name, uint32_t(offset), uint32_t(bytes.size())});
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
   const uint64_t directory = out.size();
-  const uint64_t tail = order.size() * kDirectoryEntrySize + kTrailerSize;
+  const uint64_t tail = entries.size() * formats::kArchiveEntrySize + formats::kArchiveTrailerSize;
   if (directory + tail > 0xFFFFFFFFu) throw std::length_error("archive larger than 4 GiB");
-  for (size_t i = 0; i < order.size(); ++i) {
-    const std::string& name = order[i];
-    for (size_t k = 0; k < kMemberNameSize; ++k) {
-      out.push_back(k < name.size() ? static_cast<uint8_t>(name[k]) : 0);
-    }
-    appendU32(out, static_cast<uint32_t>(directory - offsets[i]));
-    appendU32(out, static_cast<uint32_t>(registry.member(name).size()));
-  }
-  appendU32(out, kArchiveMagic);
-  appendU32(out, static_cast<uint32_t>(order.size()));
-  appendU32(out, static_cast<uint32_t>(order.size()));
-  appendU32(out, static_cast<uint32_t>(tail));
+  const Bytes table = formats::encodeArchiveDirectory(entries, uint32_t(directory));
+  out.insert(out.end(), table.begin(), table.end());
   return out;
 }
 

@@ -7,10 +7,10 @@
 #include "content/morph.h"
 #include "content/music_modules.h"
 #include "content/nfo.h"
-#include "content/orblord.h"
 #include "content/planet.h"
 #include "content/plasma.h"
 #include "content/rubber.h"
+#include "content/shatter.h"
 #include "content/waves.h"
 
 namespace content {

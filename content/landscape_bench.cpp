@@ -6,7 +6,7 @@
 
 #include "content/landscape.h"
 #include "content/lzss3_encoder.h"
-#include "runtime/lzss3.h"
+#include "formats/lzss3_decode.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ void BM_LandscapeUnpackInPlace(benchmark::State& state) {
   std::vector<uint8_t> block(kBlock), window(8192);
   for (auto _ : state) {
     std::copy(ground.begin(), ground.end(), block.end() - long(ground.size()));
-    runtime::lzss3DecodeBuffer(block.data(), 1u << 20, block.data() + kBlock - ground.size(),
+    formats::lzss3DecodeBuffer(block.data(), 1u << 20, block.data() + kBlock - ground.size(),
                                ground.size(), window.data());
     std::copy(top.begin(), top.end(), block.end() - long(top.size()));
-    runtime::lzss3DecodeBuffer(block.data() + 0x100000, 1u << 20,
+    formats::lzss3DecodeBuffer(block.data() + 0x100000, 1u << 20,
                                block.data() + kBlock - top.size(), top.size(), window.data());
     benchmark::DoNotOptimize(block.data());
   }

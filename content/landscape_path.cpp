@@ -7,7 +7,7 @@
 #include <random>
 
 #include "content/landscape.h"
-#include "mainpart/landscape_curve.h"
+#include "formats/landscape_curve.h"
 
 namespace content {
 namespace {
@@ -26,8 +26,8 @@ int32_t toFixed(double v) {
 
 int32_t fixedTime(int k) { return int32_t(std::llround(landKnotTime(k) * 65536.0)); }
 
-mainpart::PathCurve curveOf(const std::vector<uint8_t>& file) {
-  return {mainpart::readLe32(file.data()), 0, file.data() + 4};
+formats::PathCurve curveOf(const std::vector<uint8_t>& file) {
+  return {formats::readLe32(file.data()), 0, file.data() + 4};
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ std::array<std::vector<uint8_t>, 2> makeTrackCurves() {
 
 std::vector<LandPoint> trackPositions(const std::vector<uint8_t>& xFile,
                                       const std::vector<uint8_t>& yFile) {
-  mainpart::PathCurve cx = curveOf(xFile), cy = curveOf(yFile);
+  formats::PathCurve cx = curveOf(xFile), cy = curveOf(yFile);
   std::vector<LandPoint> out;
   for (int f = 0; f <= kLandPathFrames; ++f) {
     // The last frame is the end of the last segment, which no segment
@@ -95,7 +95,7 @@ std::vector<LandPoint> trackPositions(const std::vector<uint8_t>& xFile,
     int32_t t = int32_t(uint32_t(f) * 65536u) - (f == kLandPathFrames ? 1 : 0);
     // The effect keeps x * 64 in 32 bits, one cell = 2^22.
     out.push_back(
-        {double(mainpart::evalCurve(cx, t)) / kCell, double(mainpart::evalCurve(cy, t)) / kCell});
+        {double(formats::evalCurve(cx, t)) / kCell, double(formats::evalCurve(cy, t)) / kCell});
   }
   return out;
 }
@@ -165,11 +165,11 @@ std::vector<uint8_t> makeHeightCurve(const std::vector<LandPoint>& track,
     for (double& s : slopes) s *= 65536.0;
     std::vector<uint8_t> file = hermiteCurveFile(values, slopes);
     // Checked with the effect's own evaluation at every frame.
-    mainpart::PathCurve ch = curveOf(file);
+    formats::PathCurve ch = curveOf(file);
     bool clear = true;
     for (int f = 0; f < kLandPathFrames && clear; ++f) {
       int32_t h = int32_t(
-          (int64_t(mainpart::evalCurve(ch, int32_t(uint32_t(f) * 65536u))) + 0x8000) / 65536);
+          (int64_t(formats::evalCurve(ch, int32_t(uint32_t(f) * 65536u))) + 0x8000) / 65536);
       h = std::clamp(h, 0, maxOffset);
       clear = h <= allowedAt(f, -kLandClearance / 2);
     }

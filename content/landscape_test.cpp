@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "content/lzss3_encoder.h"
-#include "mainpart/landscape_curve.h"
-#include "runtime/lzss3.h"
+#include "formats/landscape_curve.h"
+#include "formats/lzss3_decode.h"
 
 namespace content {
 namespace {
@@ -22,8 +22,8 @@ const LandscapeData& data() {
   return d;
 }
 
-mainpart::PathCurve curveOf(const std::vector<uint8_t>& file) {
-  return {mainpart::readLe32(file.data()), 0, file.data() + 4};
+formats::PathCurve curveOf(const std::vector<uint8_t>& file) {
+  return {formats::readLe32(file.data()), 0, file.data() + 4};
 }
 
 int cell(const std::vector<uint8_t>& map, int x, int y) {
@@ -103,7 +103,7 @@ TEST(LandscapeContent, MapsUnpackInPlaceAtTheEndOfTheBlock) {
     std::vector<uint8_t> block(kBlock, 0);
     std::copy(packed.begin(), packed.end(), block.end() - long(packed.size()));
     std::vector<uint8_t> window(8192);
-    size_t n = runtime::lzss3DecodeBuffer(block.data() + c.dest, 1u << 20,
+    size_t n = formats::lzss3DecodeBuffer(block.data() + c.dest, 1u << 20,
                                           block.data() + kBlock - packed.size(), packed.size(),
                                           window.data());
     EXPECT_EQ(n, 1u << 20);
@@ -115,15 +115,15 @@ TEST(LandscapeContent, PathHas45SegmentsOverTheFlightAndNeverMeetsTheGround) {
   const auto& d = data();
   for (const auto& file : d.curves) {
     ASSERT_EQ(file.size(), 1084u);
-    mainpart::PathCurve c = curveOf(file);
+    formats::PathCurve c = curveOf(file);
     EXPECT_EQ(c.count, 45);
-    EXPECT_EQ(mainpart::segmentAt(c, 0).start, 0);
-    EXPECT_EQ(mainpart::segmentAt(c, 44).end, kLandPathFrames * 65536);
+    EXPECT_EQ(formats::segmentAt(c, 0).start, 0);
+    EXPECT_EQ(formats::segmentAt(c, 44).end, kLandPathFrames * 65536);
     for (int k = 1; k < 45; ++k)
-      EXPECT_EQ(mainpart::segmentAt(c, k).start, mainpart::segmentAt(c, k - 1).end);
+      EXPECT_EQ(formats::segmentAt(c, k).start, formats::segmentAt(c, k - 1).end);
   }
-  std::array<mainpart::PathCurve, 4> c = {curveOf(d.curves[0]), curveOf(d.curves[1]),
-                                          curveOf(d.curves[2]), curveOf(d.curves[3])};
+  std::array<formats::PathCurve, 4> c = {curveOf(d.curves[0]), curveOf(d.curves[1]),
+                                         curveOf(d.curves[2]), curveOf(d.curves[3])};
   int top = *std::max_element(d.heights.begin(), d.heights.end());
   int lowest = 999, climbs = 0, previousOffset = -1, maxTurn = 0;
   double clearance = 0;
@@ -131,11 +131,11 @@ TEST(LandscapeContent, PathHas45SegmentsOverTheFlightAndNeverMeetsTheGround) {
   for (int f = 0; f < kLandPathFrames; ++f) {
     int32_t t = int32_t(uint32_t(f) * 65536u);
     // Exactly as the autopilot places the camera.
-    uint32_t x = uint32_t(mainpart::evalCurve(c[0], t)) * 64u;
-    uint32_t y = uint32_t(mainpart::evalCurve(c[1], t)) * 64u;
-    int offset = int((int64_t(mainpart::evalCurve(c[2], t)) + 0x8000) / 65536);
+    uint32_t x = uint32_t(formats::evalCurve(c[0], t)) * 64u;
+    uint32_t y = uint32_t(formats::evalCurve(c[1], t)) * 64u;
+    int offset = int((int64_t(formats::evalCurve(c[2], t)) + 0x8000) / 65536);
     offset = std::clamp(offset, 0, 255 - top);
-    int32_t heading = mainpart::evalCurve(c[3], t) / 4096;
+    int32_t heading = formats::evalCurve(c[3], t) / 4096;
     // The eye is at index 128: the ground under the camera and around it
     // stays below it.
     int cx = int(x >> 22), cy = int(y >> 22);

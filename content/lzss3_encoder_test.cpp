@@ -9,7 +9,7 @@
 #include "content/landscape.h"
 #include "content/lzss3_test_data.h"
 #include "content/registry.h"
-#include "runtime/lzss3.h"
+#include "formats/lzss3_decode.h"
 
 namespace content {
 namespace {
@@ -55,12 +55,12 @@ Bytes mixed(size_t n, uint32_t seed) {
 // of a buffer of the decoded size.
 Bytes runtimeDecodeInPlace(const Bytes& packed, size_t size) {
   Bytes buffer(size);
-  std::vector<uint8_t> window(runtime::kLzss3Window);
+  std::vector<uint8_t> window(formats::kLzss3Window);
   if (packed.size() > size) return {};
   uint8_t* source = buffer.data() + size - packed.size();
   std::copy(packed.begin(), packed.end(), source);
   buffer.resize(
-      runtime::lzss3DecodeBuffer(buffer.data(), size, source, packed.size(), window.data()));
+      formats::lzss3DecodeBuffer(buffer.data(), size, source, packed.size(), window.data()));
   return buffer;
 }
 

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/lzss3_decode.h"
+
 namespace content::lzss3 {
 
-inline constexpr unsigned kWindow = 8192;
-inline constexpr unsigned kPrefill = 7800;  // window bytes that start as spaces
+inline constexpr unsigned kWindow = formats::kLzss3Window;
+inline constexpr unsigned kPrefill = formats::kLzss3Start;  // window bytes that start as spaces
 inline constexpr unsigned kMaxDistance = kWindow - 1;
 inline constexpr unsigned kMinMatch = 3;
 inline constexpr unsigned kMaxMatch = 392;

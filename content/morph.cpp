@@ -7,6 +7,7 @@
 #include "content/image_dither.h"
 #include "content/image_palette.h"
 #include "content/image_text.h"
+#include "formats/morph_format.h"
 
 namespace content {
 
@@ -108,24 +109,6 @@ Bytes morphMeshFile(const std::array<Point, 40>& mesh) {
   return file;
 }
 
-Bytes morphHalfwayTable(const Bytes& p) {
-  Bytes h(65536, 0);
-  for (int i = 1; i < 256; ++i) {
-    for (int j = 0; j < i; ++j) {
-      int r = (p[i * 3] + p[j * 3]) / 2, g = (p[i * 3 + 1] + p[j * 3 + 1]) / 2,
-          b = (p[i * 3 + 2] + p[j * 3 + 2]) / 2;
-      int best = 0, bestDistance = 1 << 30;
-      for (int k = 0; k < 256; ++k) {
-        int d = std::abs(r - p[k * 3]) + std::abs(g - p[k * 3 + 1]) + std::abs(b - p[k * 3 + 2]);
-        if (d < bestDistance) bestDistance = d, best = k;
-      }
-      h[j * 256 + i] = h[i * 256 + j] = uint8_t(best);
-    }
-    h[i * 256 + i] = uint8_t(i);
-  }
-  return h;
-}
-
 void addMorph(Registry& registry) {
   const Canvas interlude = paintMorphInterlude();
   Bytes chaos(768, 0);
@@ -152,7 +135,9 @@ void addMorph(Registry& registry) {
     registry.addMember("NAME" + digit + ".PIX", ditherDiffused(names[k], {&palette, 0, 256}));
   }
   registry.addMember("FOTO0.PAL", palette);
-  registry.addMember("FOTOS.XPL", morphHalfwayTable(palette));
+  Bytes halfway(formats::kHalfwayTableBytes);
+  formats::buildHalfwayTable(palette.data(), halfway.data());
+  registry.addMember("FOTOS.XPL", halfway);
 }
 
 }  // namespace content

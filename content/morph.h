@@ -25,9 +25,6 @@ Canvas paintMorphName(int person);
 Canvas paintMorphInterlude();
 // The 81-byte mesh file: the count 40, then x + 1 and y + 1 of each point.
 Bytes morphMeshFile(const std::array<Point, 40>& mesh);
-// Nearest entry to the average of every pair of colours (lowest index on
-// ties, the diagonal the colour itself), 65536 bytes.
-Bytes morphHalfwayTable(const Bytes& palette768);
 void addMorph(Registry& registry);
 
 }  // namespace content

@@ -69,8 +69,8 @@ void addSaw(std::vector<Partial>& to, double cycles, double amplitude, int harmo
   }
 }
 
-ModSample finish(const char* name, std::vector<double> wave, uint8_t volume, int loopStart = -1,
-                 int loopLen = 0, double peak = 124.0) {
+ModSample finish(const char* name, const std::vector<double>& wave, uint8_t volume,
+                 int loopStart = -1, int loopLen = 0, double peak = 124.0) {
   double maxAbs = 1e-9;
   for (double v : wave) maxAbs = std::max(maxAbs, std::fabs(v));
   ModSample s;

@@ -6,7 +6,7 @@
 
 #include "content/dots_title.h"
 #include "content/logo.h"
-#include "content/orblord.h"
+#include "content/shatter.h"
 
 namespace content {
 namespace {

@@ -16,7 +16,7 @@ namespace {
 constexpr int kRampFirst = 192;
 
 void placeRamps(std::vector<uint8_t>& palette, bool stage) {
-  auto place = [&](int first, std::vector<Rgb> stops) {
+  auto place = [&](int first, const std::vector<Rgb>& stops) {
     placeColours(palette, first, rampColours(stops, 16));
   };
   if (stage) {

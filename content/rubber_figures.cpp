@@ -324,7 +324,7 @@ int triangleAt(const RubberMesh& m, float x, float y) {
   return best;
 }
 
-int shade(int ramp, float v) { return ramp + std::clamp(int(v * 15.0f + 0.5f), 0, 15); }
+int shade(int ramp, float v) { return ramp + std::clamp(int(std::floor(v * 15.0f + 0.5f)), 0, 15); }
 
 // Palette index of the dancer's texel at (x, y) of her rest figure.
 int dancerTexel(const RubberMesh& m, float x, float y) {

@@ -51,9 +51,13 @@ struct Credits {
   TerminalScreen screen() { return {pc, liquid, terminal}; }
 };
 
-// Start-up steps 1-7: false when no player is resident (exit code 1).
+// Start-up: the viscosity's pacing, mode 13h, the inherited picture faded to
+// white and the switch to chained mode, the liquid and the terminal with
+// their stored data; false when no player is resident (exit code 1).
 bool startUp(Credits& c, const std::string& argument);
-// Start-up steps 8-13, with the player found.
+// With the player found: the liquid's first picture, the module started
+// (commands 0 and 3), pending keys dropped, the fade in from white, the
+// script at its first entry.
 void startShow(Credits& c);
 // One pass of the main loop; false once the ending fade is done.
 bool runPass(Credits& c);

@@ -211,7 +211,8 @@ TEST_F(TerminalTest, StopWaitAndACutStreamHoldTheirPlace) {
   EXPECT_EQ(row(0).substr(0, 3), "AB ");
   EXPECT_EQ(term.position, 5u);
   // Streams that end inside an item never read past their end.
-  for (std::vector<uint8_t> cut : {std::vector<uint8_t>{0}, {0, 'W'}, {0, 'Q', 5, 'x'}, {}}) {
+  for (const std::vector<uint8_t>& cut :
+       {std::vector<uint8_t>{0}, {0, 'W'}, {0, 'Q', 5, 'x'}, {}}) {
     resetTerminal(s);
     setStream(cut);
     startTyping(s, 0);

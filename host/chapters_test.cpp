@@ -123,7 +123,7 @@ TEST(ChapterTable, TextRoundTripsAndBadTextIsRefused) {
   std::string error;
   ASSERT_TRUE(parseChapterTable(text, back, error)) << error;
   EXPECT_EQ(back, table);
-  for (std::string bad :
+  for (const std::string& bad :
        {std::string(), std::string("lumenflare chapters 2\n"), text.substr(0, text.size() - 20),
         text + "more\n", std::string("lumenflare chapters 1\nx\t1\tname\t-\ttitle\nend\t1\t1\n")}) {
     SCOPED_TRACE(bad);

@@ -18,9 +18,9 @@ struct ChildProcess {
 };
 
 // Starts `argv[0]` (a path) with `argv`, in a process group of its own (a
-// terminal's Ctrl-C reaches only lumenf, which ends the helper cleanly). With `pipeStdin` the child's
-// standard input is a pipe whose write end is returned; otherwise it reads
-// /dev/null. False with a message on failure.
+// terminal's Ctrl-C reaches only lumenf, which ends the helper cleanly). With `pipeStdin` the
+// child's standard input is a pipe whose write end is returned; otherwise it reads /dev/null. False
+// with a message on failure.
 bool startChild(const std::vector<std::string>& argv, bool pipeStdin, ChildProcess& child,
                 std::string& error);
 // Closes the pipe (if any) and waits; true when the child exited with 0.

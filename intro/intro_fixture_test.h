@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "intro/intro.h"
+#include "intro/program.h"
 #include "pc/dos/dos.h"
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"
@@ -85,7 +85,8 @@ inline Members introMembers() {
 
 class IntroFixture {
  public:
-  explicit IntroFixture(Members members = introMembers(), pc::MachineConfig config = {})
+  explicit IntroFixture(const Members& members = introMembers(),
+                        const pc::MachineConfig& config = {})
       : f(config) {
     f.putGameFile("lumenf.exe", runtime::testing::HandArchive::build(64, members));
     m().setFrameSink(&recorder);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "runtime/cos_table.h"
+#include "runtime/fixed_point.h"
 #include "runtime/runtime.h"
 
 namespace intro {
@@ -21,13 +23,8 @@ struct IntroPart {
   uint32_t drawPage = 0;
 };
 
-// 2.30 product, 64 bits wide, shifted arithmetically.
-inline int32_t mul30(int32_t a, int32_t b) { return int32_t((int64_t(a) * b) >> 30); }
-// The cosTable entry of a 16-bit angle (taken modulo one turn).
-inline int32_t cosAt(const runtime::CosTable& t, uint32_t angle) {
-  return t[(angle & 0xFFFF) >> 4];
-}
-// cos(a + quarter turn) = -sin(a).
-inline int32_t snAt(const runtime::CosTable& t, uint32_t angle) { return cosAt(t, angle + 0x4000); }
+using runtime::cosOf;
+using runtime::minusSinOf;
+using runtime::mul30;
 
 }  // namespace intro

@@ -1,11 +1,10 @@
-#include "intro/intro.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "intro/intro_fixture_test.h"
+#include "intro/program.h"
 
 namespace intro {
 namespace {

@@ -17,7 +17,6 @@ constexpr int32_t kFixedU = 0x7D00000;
 constexpr int32_t kFixedV = 0x8000000;
 constexpr uint16_t kJumpTarget = 0x0621;
 
-int32_t wrap(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 }  // namespace
 
 uint32_t shearEnvelope(uint32_t t) {
@@ -37,8 +36,8 @@ uint32_t settleEnvelope(uint32_t t) {
 }
 
 void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
-  auto c = [&cos](uint32_t a) { return cosAt(cos, a); };
-  auto sn = [&cos](uint32_t a) { return snAt(cos, a); };
+  auto c = [&cos](uint32_t a) { return cosOf(cos, a); };
+  auto sn = [&cos](uint32_t a) { return minusSinOf(cos, a); };
   // The weights 1 - t/256 and t/256 in 2.30, of the t the last update left.
   int32_t w = int32_t((256 - s.settle) << 22);
   int32_t k = int32_t(s.settle << 22);
@@ -47,13 +46,13 @@ void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
   const int32_t zoomY = mul30(c(s.a3), kZoomSwing) + kZoomBase;
   const int32_t e = mul30(sn(s.a6), int32_t(uint32_t(zoomX) / 20));
   const int32_t f = mul30(sn(s.a6), int32_t(uint32_t(zoomY) / 20));
-  const int32_t gx = wrap(int64_t(uint32_t(zoomX) / 18) + e);
-  const int32_t gy = wrap(int64_t(uint32_t(zoomY) / 18) + f);
+  const int32_t gx = runtime::low32(int64_t(uint32_t(zoomX) / 18) + e);
+  const int32_t gy = runtime::low32(int64_t(uint32_t(zoomY) / 18) + f);
 
   TextureMapping& map = s.map;
-  map.m0 = wrap(int64_t(mul30(w, mul30(c(s.a2), gx))) + mul30(k, kFixedM0));
-  map.m1 = wrap(-int64_t(mul30(w, mul30(sn(s.a2), gy))));
-  s.m2 = wrap(int64_t(mul30(k, kFixedM2)) - mul30(w, mul30(c(s.a2), gy)));
+  map.m0 = runtime::low32(int64_t(mul30(w, mul30(c(s.a2), gx))) + mul30(k, kFixedM0));
+  map.m1 = runtime::low32(-int64_t(mul30(w, mul30(sn(s.a2), gy))));
+  s.m2 = runtime::low32(int64_t(mul30(k, kFixedM2)) - mul30(w, mul30(c(s.a2), gy)));
   s.m3 = mul30(w, mul30(sn(s.a2), gx));
 
   const int32_t p = kPanBase + mul30(c(s.a4), kPanSwing);
@@ -62,8 +61,8 @@ void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
 
   s.shear = shearEnvelope(s.elapsed);
   const int32_t shear = int32_t(s.shear);
-  map.d0 = mul30(w, mul30(sn(s.a8), wrap(int64_t(map.m0 / 192) * shear / 128)));
-  map.d1 = mul30(w, mul30(sn(s.a8), wrap(int64_t(map.m1 / 192) * shear / 128)));
+  map.d0 = mul30(w, mul30(sn(s.a8), runtime::low32(int64_t(map.m0 / 192) * shear / 128)));
+  map.d1 = mul30(w, mul30(sn(s.a8), runtime::low32(int64_t(map.m1 / 192) * shear / 128)));
 
   s.waves = waveEnvelope(s.elapsed);
   s.settle = settleEnvelope(s.elapsed);
@@ -71,8 +70,8 @@ void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
   k = int32_t(s.settle << 22);
 
   const int32_t waves = int32_t(s.waves);
-  const int32_t waveU = wrap(-8 * int64_t(waves) * (map.m1 / 128));
-  const int32_t waveV = wrap(-8 * int64_t(waves) * (map.m0 / 128));
+  const int32_t waveU = runtime::low32(-8 * int64_t(waves) * (map.m1 / 128));
+  const int32_t waveV = runtime::low32(-8 * int64_t(waves) * (map.m0 / 128));
   for (int r = 0; r < 200; ++r) {
     const int32_t j = r - 100;
     const uint32_t uj = uint32_t(j);

@@ -21,8 +21,8 @@ void zoomUpdate(ZoomState& z, const runtime::CosTable& cos, uint32_t n) {
     z.angle = z.accumulator / 2;
     z.zoomY = int32_t(uint32_t(z.zoomY) - 2 * uint32_t(z.speed));
   }
-  const int32_t c = cosAt(cos, uint32_t(z.angle));
-  const int32_t s = snAt(cos, uint32_t(z.angle));
+  const int32_t c = cosOf(cos, uint32_t(z.angle));
+  const int32_t s = minusSinOf(cos, uint32_t(z.angle));
   TextureMapping& map = z.map;
   map.m0 = mul30(-c, z.zoomX);
   map.m1 = mul30(-s, z.zoomY);

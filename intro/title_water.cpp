@@ -76,17 +76,22 @@ void buildTiledPalette(uint8_t* palette, const uint8_t* eight) {
   for (int g = 0; g < 32; ++g) std::memcpy(palette + 24 * g, eight, 24);
 }
 
+// A bump is one lobe of cos(x / rx) * cos(y / ry), in radians: it reaches
+// (pi / 2) rx to each side, and a radian is 65536 / 2pi angle units.
+constexpr int kHalfPiNumerator = 31416, kHalfPiDenominator = 20000;
+constexpr int kAngleUnitsPerRadian = 10430;
+
 void dropBump(uint8_t* field, const runtime::CosTable& cos, int cx, int cy, int amplitude, int rx,
               int ry) {
-  const int hx = (rx * 31416) / 20000;
-  const int hy = (ry * 31416) / 20000;
+  const int hx = (rx * kHalfPiNumerator) / kHalfPiDenominator;
+  const int hy = (ry * kHalfPiNumerator) / kHalfPiDenominator;
   for (int y = cy - hy; y <= cy + hy; ++y) {
     if (y < 1 || y > 100) continue;
     for (int x = cx - hx; x <= cx + hx; ++x) {
       if (x < 1 || x > 80) continue;
-      const uint32_t ax = uint32_t((x * 10430) / rx) & 0xFFFF;
-      const uint32_t ay = uint32_t((y * 10430) / ry) & 0xFFFF;
-      setHeight(field, x, y, mul30(mul30(cosAt(cos, ax), cosAt(cos, ay)), amplitude));
+      const uint32_t ax = uint32_t((x * kAngleUnitsPerRadian) / rx) & 0xFFFF;
+      const uint32_t ay = uint32_t((y * kAngleUnitsPerRadian) / ry) & 0xFFFF;
+      setHeight(field, x, y, mul30(mul30(cosOf(cos, ax), cosOf(cos, ay)), amplitude));
     }
   }
 }

@@ -321,9 +321,8 @@ TEST(TitleWaterFailures, MissingFilesAndMemoryEndThroughPanic) {
   };
   for (const auto& c : cases) {
     IntroFixture fx(c.members, c.config);
-    ::testing::internal::CaptureStdout();
     pc::ExecResult result = fx.runIntro();
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = fx.f.output.out;
     EXPECT_EQ(result.status, 1) << c.what;
     auto panics = fx.f.trace.events("panic");
     ASSERT_EQ(panics.size(), 1u) << c.what;

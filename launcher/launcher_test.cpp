@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/captured_output_test.h"
 #include "pc/dos/dos.h"
 
 namespace launcher {
@@ -31,6 +32,7 @@ class LauncherRig {
     pc::MachineConfig config;
     config.folders = {(root_ / "game").string(), (root_ / "user").string(), (root_ / "c").string()};
     machine_ = std::make_unique<pc::Machine>(config);
+    machine_->setOutputSink(&output);
   }
   ~LauncherRig() {
     machine_.reset();
@@ -38,10 +40,11 @@ class LauncherRig {
     fs::remove_all(root_, ec);
   }
   pc::Dos& dos() { return machine_->dos(); }
+  pc::testing::CapturedOutput output;
 
   // A program that ends as `ends` says, one entry per start (the last one
   // repeats), noting its name and tail.
-  void stand(const std::string& name, std::vector<Stand> ends) {
+  void stand(const std::string& name, const std::vector<Stand>& ends) {
     auto runs = std::make_shared<size_t>(0);
     dos().registerProgram(name, [this, name, ends, runs](pc::Program& p) {
       log.push_back(name + "(" + p.tail + ")");
@@ -95,9 +98,8 @@ TEST(Launcher, StatusWordRules) {
     LauncherRig rig;
     rig.stand("lumenf.001", c.setup);
     if (!c.player.empty()) rig.stand("lumenf.002", c.player);
-    ::testing::internal::CaptureStdout();
     const pc::ExecResult r = rig.run("");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(rig.output.out, "");
     EXPECT_EQ(r.error, 0);
     EXPECT_EQ(r.status, 0) << "the launcher always exits with 0";
     EXPECT_EQ(rig.log, c.log);
@@ -107,9 +109,8 @@ TEST(Launcher, StatusWordRules) {
 TEST(Launcher, MissingSetupEndsSilently) {
   LauncherRig rig;
   rig.stand("lumenf.002", {{0}});
-  ::testing::internal::CaptureStdout();
   const pc::ExecResult r = rig.run("x");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(rig.output.out, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(rig.log.empty());
 }

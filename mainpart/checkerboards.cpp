@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/cos_table.h"
+#include "runtime/fixed_point.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -14,17 +16,13 @@ constexpr int64_t kOffsetBase = 0x40000000;
 constexpr int32_t kOffsetSwing = 0x40000000;
 constexpr char kNoMemory[] = "Error pidiendo memoria.\r\n";
 
-int32_t cosAt(const runtime::CosTable& t, uint32_t a) { return t[(a & 0xFFFF) >> 4]; }
-int32_t minusSinAt(const runtime::CosTable& t, uint32_t a) { return cosAt(t, a + 0x4000); }
-// p x q >> 30 over the 64-bit product.
-int32_t mul30(int64_t p, int64_t q) { return int32_t((p * q) >> 30); }
-uint32_t wrap(int32_t v) { return uint32_t(v); }
+using runtime::cosOf;
+using runtime::minusSinOf;
+using runtime::mul30Wide;
+// The same 32 bits read as unsigned, so that sums and products wrap.
+uint32_t asUnsigned(int32_t v) { return uint32_t(v); }
 
 void selectPlanes(pc::Machine& m, uint8_t mask) { runtime::writeSequencer(m, 0x02, mask); }
-
-void pollPlayer(runtime::Runtime& rt, int times) {
-  for (int i = 0; i < times; ++i) rt.playerCommand(2);
-}
 
 }  // namespace
 
@@ -44,35 +42,37 @@ BoardFrame boardFrame(const runtime::CosTable& cos, BoardMotion& motion, uint32_
   const auto& a = motion.a;
   const uint32_t t = motion.time;
   BoardFrame f;
-  uint32_t zoom = uint32_t((int64_t(minusSinAt(cos, a[2])) * kZoomSwing) >> 30) + kZoomBase;
-  int32_t w = mul30(minusSinAt(cos, a[5]), zoom / 20);
+  uint32_t zoom = uint32_t((int64_t(minusSinOf(cos, a[2])) * kZoomSwing) >> 30) + kZoomBase;
+  int32_t w = mul30Wide(minusSinOf(cos, a[5]), zoom / 20);
   int32_t length = w + int32_t(zoom / 18);
-  f.du = mul30(cosAt(cos, a[1]), length);
-  f.dv = mul30(minusSinAt(cos, a[1]), length);
+  f.du = mul30Wide(cosOf(cos, a[1]), length);
+  f.dv = mul30Wide(minusSinOf(cos, a[1]), length);
   // 0 ... 2^31: kept in 64 bits, so that the full swing does not turn into
   // -2^31 and throw the board across the screen for a frame.
-  int64_t swing = kOffsetBase + mul30(cosAt(cos, a[3]), kOffsetSwing);
-  f.ou = int32_t(wrap(mul30(cosAt(cos, a[4]), swing)) * 7u);
-  f.ov = int32_t(wrap(mul30(minusSinAt(cos, a[4]), swing)) * 7u);
+  int64_t swing = kOffsetBase + mul30Wide(cosOf(cos, a[3]), kOffsetSwing);
+  f.ou = int32_t(asUnsigned(mul30Wide(cosOf(cos, a[4]), swing)) * 7u);
+  f.ov = int32_t(asUnsigned(mul30Wide(minusSinOf(cos, a[4]), swing)) * 7u);
   int32_t r1 = t <= 300 ? int32_t(t * 128 / 300) : 128;
-  f.bu = mul30(minusSinAt(cos, a[7]), (f.du / 256) * r1 / 128);
-  f.bv = mul30(minusSinAt(cos, a[7]), (f.dv / 256) * r1 / 128);
+  f.bu = mul30Wide(minusSinOf(cos, a[7]), (f.du / 256) * r1 / 128);
+  f.bv = mul30Wide(minusSinOf(cos, a[7]), (f.dv / 256) * r1 / 128);
   int32_t r2 = t < 400 ? 0 : t <= 700 ? int32_t((t - 400) * 128 / 300) : 128;
 
   const int32_t waveU = -8 * r2 * (f.dv / 128), waveV = -8 * r2 * (f.du / 128);
   for (int32_t y = -100; y < 100; ++y) {
-    uint32_t uy = wrap(y);
-    uint32_t u = 0u - 160u * wrap(f.du) + wrap(f.ou) + (wrap(f.bu) * uy + wrap(f.dv)) * uy +
-                 wrap(mul30(minusSinAt(cos, uy * 209u + wrap(a[6])), waveU));
-    uint32_t v = (wrap(f.du) + wrap(f.bv) * uy) * (0u - uy) - 160u * wrap(f.dv) + wrap(f.ov) +
-                 wrap(mul30(cosAt(cos, uy * 709u - 2u * wrap(a[6])), waveV));
+    uint32_t uy = asUnsigned(y);
+    uint32_t u = 0u - 160u * asUnsigned(f.du) + asUnsigned(f.ou) +
+                 (asUnsigned(f.bu) * uy + asUnsigned(f.dv)) * uy +
+                 asUnsigned(mul30Wide(minusSinOf(cos, uy * 209u + asUnsigned(a[6])), waveU));
+    uint32_t v = (asUnsigned(f.du) + asUnsigned(f.bv) * uy) * (0u - uy) - 160u * asUnsigned(f.dv) +
+                 asUnsigned(f.ov) +
+                 asUnsigned(mul30Wide(cosOf(cos, uy * 709u - 2u * asUnsigned(a[6])), waveV));
     f.u[size_t(y + 100)] = int32_t(u);
     f.v[size_t(y + 100)] = int32_t(v);
   }
 
-  auto add = [&motion](int i, uint32_t d) { motion.a[i] = int32_t(wrap(motion.a[i]) + d); };
+  auto add = [&motion](int i, uint32_t d) { motion.a[i] = int32_t(asUnsigned(motion.a[i]) + d); };
   add(0, 113 * n);
-  add(1, wrap(mul30(cosAt(cos, wrap(motion.a[0])), int64_t(231) * n)));
+  add(1, asUnsigned(mul30Wide(cosOf(cos, asUnsigned(motion.a[0])), int64_t(231) * n)));
   add(2, 199 * n);
   add(3, 153 * n);
   add(4, 87 * n);
@@ -84,8 +84,9 @@ BoardFrame boardFrame(const runtime::CosTable& cos, BoardMotion& motion, uint32_
 
 void drawBoard(const BoardFrame& f, uint8_t* image) {
   for (uint32_t k = 0; k < uint32_t(kBoardRows); ++k) {
-    uint32_t u = wrap(f.u[2 * k]), v = wrap(f.v[2 * k]);
-    uint32_t su = wrap(f.du) + 2 * k * wrap(f.bu), sv = wrap(f.dv) + 2 * k * wrap(f.bv);
+    uint32_t u = asUnsigned(f.u[2 * k]), v = asUnsigned(f.v[2 * k]);
+    uint32_t su = asUnsigned(f.du) + 2 * k * asUnsigned(f.bu),
+             sv = asUnsigned(f.dv) + 2 * k * asUnsigned(f.bv);
     uint8_t* row = image + k * kBoardRowBytes;
     for (uint32_t b = 0; b < kBoardRowBytes; ++b) {
       uint32_t bits = 0;
@@ -121,13 +122,13 @@ void checkerboards(MainPart& part) {
     std::memset(rt.ram(image, kBoardBytes), 0, kBoardBytes);
   }
   rt.playerCommand(1);
-  pollPlayer(rt, 3);
+  rt.pollPlayer(3);
   rt.timer.startFrameTimer(0);
 
   BoardMotion motion;
   uint32_t s = 0;
   do {
-    pollPlayer(rt, 6);
+    rt.pollPlayer(6);
     uint32_t n = rt.waitFrames(1);
     motion.time += n;
     motion.frames += 1;

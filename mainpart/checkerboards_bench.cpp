@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "mainpart/checkerboards.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
 
 void BM_CheckerboardsFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
@@ -38,10 +37,7 @@ void BM_CheckerboardsFrame(benchmark::State& state) {
     s = (s + 1) % kBoardHistory;
     motion.time += 1;
   }
-  state.counters["display_frame_ms"] = kFrameMs;
-  state.counters["frame_percent"] =
-      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_CheckerboardsFrame)->Unit(benchmark::kMillisecond);
 

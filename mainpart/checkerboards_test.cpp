@@ -120,7 +120,7 @@ TEST_F(BoardMaths, TheBendAndTheWaveGrowInOverTheirFrames) {
 
 // The effect on a deterministic machine with a stand-in player.
 struct BoardRun {
-  explicit BoardRun(pc::MachineConfig config = {}) : f(config), player(*f.machine) {
+  explicit BoardRun(const pc::MachineConfig& config = {}) : f(config), player(*f.machine) {
     f.putGameFile("lumenf.exe", HandArchive::build(64, {}));
     part = std::make_unique<MainPart>(*f.machine);
     f.machine->setFrameSink(&recorder);
@@ -232,9 +232,8 @@ TEST(Checkerboards, WithoutRoomForTheHistoryPanics) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 60000;
   BoardRun run(config);
-  ::testing::internal::CaptureStdout();
   EXPECT_THROW(checkerboards(*run.part), pc::ProgramExit);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = run.f.output.out;
   EXPECT_NE(out.find("Error pidiendo memoria."), std::string::npos) << out;
 }
 

@@ -129,10 +129,6 @@ void cubeHookStep(runtime::Runtime& rt, uint8_t* palette, CubeShape& shape, uint
 
 namespace {
 
-void playerPolls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 const char kCubeMemory[] = "Memoria en CUBO";
 
 // Puts the saved frame hook back however the effect ends.
@@ -148,7 +144,7 @@ void translucentCube(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
   runtime::MemoryMark mark = rt.markMemory();
-  playerPolls(rt, 25);
+  rt.pollPlayer(25);
 
   runtime::setPlanar16(m);
   runtime::setPalette(m, 0, 16, kCubePalette.data());
@@ -178,7 +174,7 @@ void translucentCube(MainPart& part) {
   std::copy(kCubeModel.begin(), kCubeModel.end(), work);
   pyramid.model = finer.model = work;
 
-  playerPolls(rt, 25);
+  rt.pollPlayer(25);
   CubeMotion motion;
   uint16_t pulseAngle = 0;
   uint32_t elapsed = 0;
@@ -192,7 +188,7 @@ void translucentCube(MainPart& part) {
       cubeHookStep(rt, palette, shape, elapsed);
     };
     while (rt.stopKey == runtime::kStopNone && elapsed < kCubeFrames) {
-      playerPolls(rt, 6);
+      rt.pollPlayer(6);
       uint32_t f = rt.waitFrames(1);
       elapsed += f;
       runtime::setStartAddress(m, uint16_t(drawPage));  // the page drawn last time

@@ -5,13 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "mainpart/cube.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
 
 void BM_CubeFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
@@ -53,7 +52,7 @@ void BM_CubeFrame(benchmark::State& state) {
     page = page == 16000 ? 0 : page + kCubePageBytes;
   }
   // The Time column is the figure to hold against display_frame_ms.
-  state.counters["display_frame_ms"] = kFrameMs;
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_CubeFrame)->Arg(1)->Arg(2)->ArgName("object")->Unit(benchmark::kMillisecond);
 

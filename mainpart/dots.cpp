@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "mainpart/dots_title.h"
+#include "runtime/cos_table.h"
+#include "runtime/fixed_point.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -13,7 +15,7 @@ namespace {
 constexpr uint32_t kCentre = 100 * 320 + 160;
 constexpr uint32_t kLast = 63999;
 
-int32_t mul30(int32_t a, int32_t b) { return int32_t((int64_t(a) * b) >> 30); }
+using runtime::mul30;
 
 Dot loadDot(const uint8_t* dots, uint32_t slot) {
   Dot d;
@@ -164,11 +166,11 @@ void dotsEffect(MainPart& part) {
   s.hits = rt.ram(buffer, 64000);
   std::memset(s.hits, 0, 64000);
   runtime::setStartAddress(m, 0);
-  for (int i = 0; i < 25; ++i) rt.playerCommand(2);
+  rt.pollPlayer(25);
   for (uint32_t k = 0; k < 10; ++k) storeDot(s.dots, k, makeDot(rt.cosTable, k));
 
   while (rt.player.playerMark(0) == 0 && rt.stopKey == runtime::kStopNone) {
-    for (int i = 0; i < 25; ++i) rt.playerCommand(2);
+    rt.pollPlayer(25);
     drawDotsFrame(rt, s);
     s.framesPassed = rt.waitFrames(1);
     advanceDots(rt, s);

@@ -36,16 +36,17 @@ struct DotsState {
   uint8_t* dots = nullptr;       // kDotSlots x (r, p), 16-bit each
   uint8_t* positions = nullptr;  // kDotSlots x u32, where each slot was drawn
   uint8_t* hits = nullptr;       // 64000 bytes, mirrored on the screen
-  uint32_t active = 0;           // N
-  uint32_t next = 10;            // k, the number of the next dot to make
+  uint32_t active = 0;           // dots on screen
+  uint32_t next = 10;            // the number of the next dot to make
   uint16_t baseAngle = 0;
-  uint32_t framesPassed = 0;  // f
+  uint32_t framesPassed = 0;  // frames the last wait reported
 };
 
-// Steps 2-4 of a frame: move every active dot that changed place, enter
-// new ones, draw the counter.
+// A frame's drawing: move every active dot that changed place, enter new
+// ones, draw the counter.
 void drawDotsFrame(runtime::Runtime& rt, DotsState& s);
-// Steps 6-7: replace 20f dots and turn the base angle.
+// After the frame's wait: replace 20 dots for each frame that passed and turn
+// the base angle.
 void advanceDots(runtime::Runtime& rt, DotsState& s);
 
 // The effect (after slot 2's picture load).

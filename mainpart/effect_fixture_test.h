@@ -69,8 +69,8 @@ inline std::vector<uint8_t> testPalette(int seed) {
 
 class EffectFixture {
  public:
-  explicit EffectFixture(std::vector<runtime::testing::HandArchive::Member> members = {},
-                         pc::MachineConfig config = {})
+  explicit EffectFixture(const std::vector<runtime::testing::HandArchive::Member>& members = {},
+                         const pc::MachineConfig& config = {})
       : f(config) {
     f.putGameFile("lumenf.exe", runtime::testing::HandArchive::build(64, members));
     part = std::make_unique<MainPart>(*f.machine);

@@ -9,21 +9,12 @@
 #include "mainpart/main_part.h"
 #include "mainpart/melt.h"
 #include "mainpart/shatter.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
-
-// "frame_percent": the share of one display frame the work takes.
-void report(benchmark::State& state) {
-  state.counters["display_frame_ms"] = kFrameMs;
-  state.counters["frame_percent"] =
-      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_MeltFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
@@ -40,7 +31,7 @@ void BM_MeltFrame(benchmark::State& state) {
     page = page == 32000 ? 0 : page + 16000;
     std::swap(a, b);
   }
-  report(state);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_MeltFrame)->Unit(benchmark::kMillisecond);
 
@@ -64,7 +55,7 @@ void BM_DotsFrame(benchmark::State& state) {
     drawDotsFrame(rt, s);
     advanceDots(rt, s);
   }
-  report(state);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_DotsFrame)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +79,7 @@ void BM_ShatterFrame(benchmark::State& state) {
     moveAndDrawShards(rt.pc, shards, poly, 1, page);
     page = page == 32000 ? 0 : page + 16000;
   }
-  report(state);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_ShatterFrame)->Unit(benchmark::kMillisecond);
 

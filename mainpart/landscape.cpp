@@ -15,10 +15,6 @@ namespace {
 
 const char kCurveMemory[] = "Error 3 de memoria.\r\n";
 
-void playerPolls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 // Bytes the member will load: a loose file of that name first (when it is
 // not empty), else the directory's size; 0 when there is neither.
 uint32_t memberSize(runtime::Runtime& rt, const std::string& name) {
@@ -92,7 +88,7 @@ void LandscapeFlight::prepare() {
   rt_.loadFile("land.pal", palette_.data(), 768);
   runtime::getPalette(m_, 0, 256, part_.palette.data());
   rt_.playerCommand(1);
-  playerPolls(rt_, 6);
+  rt_.pollPlayer(6);
   rt_.timer.startFrameTimer(0);
   savedHook_ = rt_.timer.frameHook;
   rt_.timer.frameHook = [this] { hook(); };
@@ -118,7 +114,7 @@ void LandscapeFlight::openingTransition() {
   for (int i = 0; i < 64 && rt_.stopKey == 0; ++i) {
     runtime::stepToColour(256, shared, shared, 10, 30, 36);
     rt_.timer.queuePalette(shared, 0, 256);
-    playerPolls(rt_, 2);
+    rt_.pollPlayer(2);
     rt_.waitFrames(1);
   }
   runtime::fillVideo(m_, 0, 65536, kLandOpening);
@@ -128,7 +124,7 @@ void LandscapeFlight::openingTransition() {
   runtime::setPalette(m_, 0, 256, palette_.data());
   part_.palette = palette_;
   fade = -1;
-  playerPolls(rt_, 25);
+  rt_.pollPlayer(25);
 }
 
 bool LandscapeFlight::flying() const { return rt_.stopKey == 0 && fade < 128; }
@@ -138,7 +134,7 @@ void LandscapeFlight::frame() {
     moveAutopilot(cam, curves_, framesPassed_);
   else
     moveManual(cam, rt_.cosTable, framesPassed_);
-  playerPolls(rt_, 25);
+  rt_.pollPlayer(25);
   m_.outb(0x3C8, 0);
   for (int c = 0; c < 3; ++c) m_.outb(0x3C9, 0);
   framesPassed_ = rt_.waitFrames(1);
@@ -173,7 +169,7 @@ void LandscapeFlight::finish() {
   rt_.releaseMemory(mark_);
   rt_.timer.frameHook = savedHook_;
   hookInstalled_ = false;
-  playerPolls(rt_, 25);
+  rt_.pollPlayer(25);
   if (rt_.stopKey != 0) rt_.player.jumpUnlessMark(7, 0x193C);
 }
 

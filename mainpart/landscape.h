@@ -8,11 +8,18 @@
 #include <array>
 #include <cstdint>
 
-#include "mainpart/landscape_curve.h"
+#include "formats/landscape_curve.h"
 #include "mainpart/main_part.h"
 #include "runtime/cos_table.h"
 
 namespace mainpart {
+
+// The path curves' format and evaluation are shared with their generator.
+using formats::evalCurve;
+using formats::kSegmentBytes;
+using formats::PathCurve;
+using formats::PathSegment;
+using formats::readLe32;
 
 constexpr uint32_t kLandBlock = 0x200064;  // both maps and 100 bytes to spare
 constexpr uint32_t kLandMapBytes = 0x100000;

@@ -7,6 +7,7 @@
 
 #include "mainpart/landscape.h"
 #include "pc/machine.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/vga_services.h"
 
 namespace {
@@ -53,7 +54,7 @@ void renderFrames(benchmark::State& state, bool detail) {
     page = (page + runtime::kPageSize) % 48000;
   }
   // The Time column is the render time; the display frame for comparison.
-  state.counters["display_frame_ms"] = 14.27;
+  runtime::reportAgainstDisplayFrame(state);
 }
 
 void BM_LandscapeFrameDetail(benchmark::State& state) { renderFrames(state, true); }

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/landscape_curve.h"
 #include "mainpart/landscape.h"
-#include "mainpart/landscape_curve.h"
 #include "runtime/cos_table.h"
 
 namespace {

@@ -109,7 +109,7 @@ using Body = std::function<void(MainPart&)>;
 
 // Runs `body` as a show program: start-up, unchained screen with a grey
 // picture, timer taken over; the shutdown after it.
-pc::ExecResult run(MachineFixture& f, Body body) {
+pc::ExecResult run(MachineFixture& f, const Body& body) {
   pc::Machine& m = *f.machine;
   m.dos().registerProgram("test.004", [body](pc::Program& p) {
     MainPart part(p.pc);
@@ -339,9 +339,8 @@ TEST(LandscapeFlight, BadHeightMapStillFliesAndStaysInsideTheBlock) {
 TEST(LandscapeFlight, MissingCurveFilePanicsWithItsName) {
   MachineFixture f;
   f.putGameFile("lumenf.exe", HandArchive::build(64, members(false)));
-  ::testing::internal::CaptureStdout();
   auto result = run(f, [&](MainPart& part) { landscape(part); });
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = f.output.out;
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(out.find("\n\rlandsplx.dat"), std::string::npos) << out;
   EXPECT_EQ(f.machine->vga().mode(), 3);

@@ -1,6 +1,5 @@
 // The main part's state for one run and the procedures of its sequence:
-// start-up with the opening picture, the twelve slots, the shutdown. Each
-// slot is one procedure so that its effect drops in there.
+// start-up with the opening picture, the twelve slots, the shutdown.
 #pragma once
 
 #include <array>
@@ -41,27 +40,13 @@ struct MainPart {
 // LOGO2.PIX on the page at 48000 with LOGO1.PAL.
 void showOpeningPicture(MainPart& part);
 
-// The slots in order; an empty slot does nothing and the sequence goes on.
-void slot1Melt(MainPart& part);
-void slot2DotsAndShatterLoad(MainPart& part);
-void slot3Shatter(MainPart& part);
-void slot4Landscape(MainPart& part);
-void slot5Cube(MainPart& part);
-void slot6Checkerboards(MainPart& part);
-void slot7Plasma(MainPart& part);
-void slot8RubberFigures(MainPart& part);
-void slot9Planet(MainPart& part);
-void slot10MorphAndWavesSetUp(MainPart& part);
-void slot11WavesRun(MainPart& part);
-void slot12MorphRun(MainPart& part);
-
 // Before slot `number`: false after an ESC (stopKey 1) ended the previous
 // slot (slot 1 is always entered); else stopKey is cleared, the slot is
 // traced and true returned.
 bool enterSlot(MainPart& part, int number, const char* name);
 
-// Runs the slots with the stop rules: stopKey is cleared before each slot,
-// and an ESC (stopKey 1) after a slot skips all the rest.
+// Runs the twelve slots' effects with the stop rules: stopKey is cleared
+// before each slot, and an ESC (stopKey 1) after a slot skips all the rest.
 void runSequence(MainPart& part);
 
 }  // namespace mainpart

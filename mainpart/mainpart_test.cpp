@@ -1,8 +1,7 @@
-#include "mainpart/mainpart.h"
-
 #include <gtest/gtest.h>
 
 #include "mainpart/main_part.h"
+#include "mainpart/program.h"
 #include "pc/dos/dos.h"
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"
@@ -143,9 +142,8 @@ TEST(MainPart, TooLittleMemoryForTheOpeningPictureEndsWithEnMemoria) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 40000;
   MachineFixture f(config);
-  ::testing::internal::CaptureStdout();
   auto result = runMainPart(*f.machine);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = f.output.out;
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(out.find("\n\rEn memoria\n\r"), std::string::npos) << out;
   EXPECT_EQ(f.machine->vga().mode(), 3);

@@ -80,7 +80,7 @@ void screenMelt(MainPart& part) {
   do {
     rt.playerCommand(2);
     rt.waitFrames(1);
-    for (int i = 0; i < 5; ++i) rt.playerCommand(2);
+    rt.pollPlayer(5);
     meltFrame(rt.ram(b, kMeltPixels), rt.ram(table, 4 * kMeltPixels), rt.ram(a, kMeltPixels));
     runtime::putPlanes(m, drawPage, a, 16000);
     runtime::setStartAddress(m, uint16_t(drawPage));
@@ -89,7 +89,7 @@ void screenMelt(MainPart& part) {
     std::swap(a, b);
   } while (n < kMeltFrames && rt.stopKey == runtime::kStopNone);
   rt.releaseMemory(mark);
-  for (int i = 0; i < 25; ++i) rt.playerCommand(2);
+  rt.pollPlayer(25);
 }
 
 }  // namespace mainpart

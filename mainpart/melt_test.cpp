@@ -129,9 +129,8 @@ TEST(ScreenMelt, WithoutRoomForItsTablePanicsWithItsMessage) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 120000;
   EffectFixture fx({}, config);
-  ::testing::internal::CaptureStdout();
   EXPECT_THROW(screenMelt(*fx.part), pc::ProgramExit);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = fx.f.output.out;
   EXPECT_NE(out.find("Memoria 1 en DLCP"), std::string::npos) << out;
 }
 

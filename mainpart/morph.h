@@ -9,35 +9,31 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/morph_format.h"
 #include "mainpart/main_part.h"
 
 namespace mainpart {
 
 constexpr int kMorphPortraits = 8;
-constexpr int kMorphPoints = 40;
-constexpr int kMorphPolygons = 10;
+constexpr int kMorphPoints = formats::kMorphPoints;
 constexpr uint32_t kMorphWorkBytes = 192000;
 constexpr uint32_t kMorphTextureBytes = 51200;
 constexpr uint32_t kMorphNameBytes = 17600;
 constexpr uint32_t kMorphMeshBytes = kMorphPoints * 8;
 constexpr uint8_t kMorphUncovered = 0x51;
 
-struct MorphPolygon {
-  int count;
-  std::array<int, 13> points;
-};
-extern const std::array<MorphPolygon, kMorphPolygons> kMorphMesh;
+using formats::kMorphMesh;
+using formats::kMorphPolygons;
+using formats::MorphPolygon;
 
-// The half-way table of a 768-byte palette: entry i*256+j is the nearest
-// entry (sum of component distances, lowest index on ties) to the average
-// of colours i and j; the diagonal is i itself.
-void buildHalfwayTable(const uint8_t* palette, uint8_t* halfway);
+// The half-way table and the mesh files are the morph format's own, shared
+// with their generator.
+using formats::buildHalfwayTable;
+using formats::readMeshFile;
 // t0 ... t14 from t15 (the half-way table), each rounded through it in
 // the fixed order that builds every weight from two already built.
 void deriveBlendTables(const std::array<uint8_t*, 16>& tables);
 
-// A mesh file's 40 points (the count byte is not read) as (x, y) pairs.
-void readMesh(const uint8_t* file81, int32_t* points);
 // The in-between mesh of step p: (a*(31-p) + b*(p+2)) / 33 per coordinate.
 void inBetweenMesh(const int32_t* a, const int32_t* b, int p, int32_t* out);
 

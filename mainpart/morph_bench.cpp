@@ -7,11 +7,10 @@
 
 #include "mainpart/morph.h"
 #include "mainpart/polygon.h"
+#include "runtime/display_frame_bench.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
 
 const int kLayout[40][2] = {
     {0, 0},     {232, 0},   {0, 200},   {232, 200}, {116, 0},   {70, 40},  {116, 24},  {162, 40},
@@ -46,7 +45,7 @@ void BM_MorphStep(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     p = (p + 1) % 31;
   }
-  state.counters["frame_ms"] = kFrameMs;
+  state.counters["display_frame_ms"] = runtime::kDisplayFrameMs;
   state.counters["step_ms"] = benchmark::Counter(
       double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

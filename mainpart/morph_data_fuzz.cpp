@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t files[2][81] = {};
   for (size_t i = 0; i < 162 && i + 1 < size; ++i) files[i / 81][i % 81] = data[1 + i];
   int32_t own[2][2 * mainpart::kMorphPoints];
-  mainpart::readMesh(files[0], own[0]);
-  mainpart::readMesh(files[1], own[1]);
+  mainpart::readMeshFile(files[0], own[0]);
+  mainpart::readMeshFile(files[1], own[1]);
 
   // The texture window reads 256 rows of 256 bytes.
   static std::vector<uint8_t> texture = [] {

@@ -10,10 +10,6 @@ namespace mainpart {
 
 namespace {
 
-void polls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 struct MorphRun {
   MainPart& part;
   runtime::Runtime& rt;
@@ -93,7 +89,7 @@ struct MorphRun {
     mesh(b, meshB);
     for (int p = 0; p <= 30;) {
       if (p >= 16 && names < 8) drawNameBlock(b, names++);
-      polls(rt, 25);
+      rt.pollPlayer(25);
       inBetweenMesh(meshA, meshB, p, between);
       warp(target(), b, between);
       warp(source(), a, between);
@@ -104,7 +100,7 @@ struct MorphRun {
       int e = int((frames * 32) / 260);
       p = std::max(p + 1, e);
     }
-    polls(rt, 25);
+    rt.pollPlayer(25);
     while (names < 8) drawNameBlock(b, names++);
     showPortrait(b);
     if (rt.stopKey != runtime::kStopNone) return 0;
@@ -114,7 +110,7 @@ struct MorphRun {
 
   void run() {
     pc::Machine& m = rt.pc;
-    polls(rt, 25);
+    rt.pollPlayer(25);
     std::memset(part.palette.data(), 63, 768);
     runtime::setPalette(m, 0, 256, part.palette.data());
     runtime::clearVideo(m, 0, 65536);
@@ -134,7 +130,7 @@ struct MorphRun {
       rt.timer.queuePalette(part.palette.data(), 0, 256);
       fade += 1;
     };
-    polls(rt, 25);
+    rt.pollPlayer(25);
 
     std::array<bool, kMorphPortraits> shown{};
     uint32_t hold = 70, last = 0;
@@ -146,7 +142,7 @@ struct MorphRun {
       shown[current] = true;
       while (hold < 260 && rt.stopKey == runtime::kStopNone) {
         hold += rt.waitFrames(0);
-        polls(rt, 1);
+        rt.pollPlayer(1);
       }
       int previous = current;
       hold = 0;
@@ -162,13 +158,13 @@ struct MorphRun {
     }
     for (uint8_t mark : {uint8_t(0x15), uint8_t(0x16)})
       while (rt.player.playerMark(mark) == 0 && rt.stopKey == runtime::kStopNone) {
-        polls(rt, 1);
+        rt.pollPlayer(1);
         rt.waitFrames(0);
       }
     rt.timer.frameHook = saved;
     rt.releaseMemory(d.mark);
     d.ready = false;
-    polls(rt, 25);
+    rt.pollPlayer(25);
   }
 };
 

@@ -10,10 +10,6 @@ namespace mainpart {
 
 namespace {
 
-void polls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 void scrollInInterlude(MainPart& part, uint32_t work) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
@@ -29,11 +25,11 @@ void scrollInInterlude(MainPart& part, uint32_t work) {
   runtime::setPalette(m, 0, 256, part.palette.data());
   runtime::waitRetrace(m);
   rt.playerCommand(1);
-  polls(rt, 2);
+  rt.pollPlayer(2);
   int v = 1200;
   do {
     runtime::setStartAddress(m, uint16_t((v / 3) * 80));
-    polls(rt, 2);
+    rt.pollPlayer(2);
     runtime::waitRetrace(m);
     if (rt.stopKey != runtime::kStopNone) break;
     v = ((v - 1) * 24) / 25;
@@ -67,7 +63,7 @@ void loadPortrait(runtime::Runtime& rt, MainPart::MorphData& d, int n) {
   uint8_t file[81] = {};
   rt.loadFile(meshFile, file, 81);
   int32_t points[2 * kMorphPoints];
-  readMesh(file, points);
+  readMeshFile(file, points);
   std::memcpy(rt.ram(d.mesh[n], kMorphMeshBytes), points, kMorphMeshBytes);
 }
 
@@ -78,7 +74,7 @@ void morphSetUp(MainPart& part) {
   MainPart::MorphData& d = part.morph;
   d.mark = rt.markMemory();
   rt.timer.stopFrameTimer();
-  polls(rt, 3);
+  rt.pollPlayer(3);
   rt.playerCommand(0);
   runtime::setStartAddress(rt.pc, 16000);
 
@@ -102,9 +98,9 @@ void morphSetUp(MainPart& part) {
   d.ready = true;
 
   rt.playerCommand(1);
-  polls(rt, 3);
+  rt.pollPlayer(3);
   rt.timer.startFrameTimer(0);
-  polls(rt, 3);
+  rt.pollPlayer(3);
 }
 
 }  // namespace mainpart

@@ -75,7 +75,7 @@ TEST(MorphMesh, FortyPointsWhateverTheCountAndTheInBetweenWeights) {
   for (int i = 0; i < 40; ++i) file[1 + 2 * i] = uint8_t(1 + i), file[2 + 2 * i] = uint8_t(201 - i);
   int32_t points[80];
   std::fill(std::begin(points), std::end(points), -7);
-  readMesh(file, points);
+  readMeshFile(file, points);
   for (int i = 0; i < 40; ++i) {
     EXPECT_EQ(points[2 * i], i);
     EXPECT_EQ(points[2 * i + 1], 200 - i);
@@ -274,12 +274,12 @@ TEST(Morph, WithoutRoomTheSetUpPanicsWithTheMessageOfWhatDidNotFit) {
     config.extendedMemory = c.extended;
     config.lowMemoryLimit = 120000;
     EffectFixture fx(morphMembers(true), config);
-    ::testing::internal::CaptureStdout();
     EXPECT_THROW(morphSetUp(*fx.part), pc::ProgramExit) << c.message;
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = fx.f.output.out;
     EXPECT_NE(out.find(std::string(c.message) + "\n\r"), std::string::npos) << out;
-    if (std::string(c.message) == "Memory 2 at MORPH_Do")
+    if (std::string(c.message) == "Memory 2 at MORPH_Do") {
       EXPECT_EQ(out.find("Memory at MORPH_Do"), std::string::npos);
+    }
   }
 }
 

@@ -8,18 +8,10 @@
 
 namespace mainpart {
 
-namespace {
-
-void poll(runtime::Runtime& rt) {
-  for (int i = 0; i < 25; ++i) rt.playerCommand(2);
-}
-
-}  // namespace
-
 void planet(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
-  poll(rt);
+  rt.pollPlayer(25);
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
   runtime::MemoryMark mark = rt.markMemory();
@@ -44,7 +36,7 @@ void planet(MainPart& part) {
   const PlanetTables tables = makePlanetTables();
 
   rt.playerCommand(1);
-  poll(rt);
+  rt.pollPlayer(25);
   rt.timer.startFrameTimer(0);
   rt.waitFrames(0);
   rt.waitFrames(1);
@@ -54,7 +46,7 @@ void planet(MainPart& part) {
   PlanetMotion s;
   // At least one frame is drawn, even when the mark has passed already.
   do {
-    poll(rt);
+    rt.pollPlayer(25);
     uint32_t n = rt.waitFrames(1);
     PlanetMatrix g = planetMatrix(rt.cosTable, s.ga, s.gb, s.gc);
     PlanetMatrix l = planetMatrix(rt.cosTable, s.la, s.lb, s.lc);

@@ -7,13 +7,12 @@
 
 #include "mainpart/main_part.h"
 #include "mainpart/planet.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
 
 void BM_PlanetFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
@@ -36,10 +35,7 @@ void BM_PlanetFrame(benchmark::State& state) {
     rt.pc.writeBlock(runtime::kVideoBase, frame.buffer, 64000);
     advancePlanet(rt.cosTable, s, 1);
   }
-  state.counters["display_frame_ms"] = kFrameMs;
-  state.counters["frame_percent"] =
-      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_PlanetFrame)->Unit(benchmark::kMillisecond);
 

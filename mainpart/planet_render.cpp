@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "mainpart/planet.h"
+#include "runtime/cos_table.h"
+#include "runtime/fixed_point.h"
 
 namespace mainpart {
 
@@ -10,7 +12,7 @@ namespace {
 
 constexpr int kCentreColumn = 160, kCentreRow = 100;
 
-int32_t mul30(int32_t p, int32_t q) { return int32_t((int64_t(p) * q) >> 30); }
+using runtime::mul30;
 // Sums of 2.30 values wrap like the 32-bit registers they live in.
 int32_t add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 

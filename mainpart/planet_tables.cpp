@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "mainpart/planet.h"
+#include "runtime/cos_table.h"
+#include "runtime/fixed_point.h"
 
 namespace mainpart {
 
@@ -16,13 +18,9 @@ constexpr std::array<int16_t, 64> kAsinThresholds = {
     368, 377, 385, 393, 401, 409, 417, 424, 431, 437, 444, 450, 456, 462, 467, 472,
     477, 481, 485, 489, 493, 496, 499, 502, 504, 506, 508, 510, 511, 512, 512, 512};
 
-int32_t mul30(int32_t p, int32_t q) { return int32_t((int64_t(p) * q) >> 30); }
-
-// C and N of an angle kept in 32 bits: only its low 16 bits count.
-int32_t cosAt(const runtime::CosTable& cos, uint32_t a) { return runtime::cosOf(cos, uint16_t(a)); }
-int32_t negSinAt(const runtime::CosTable& cos, uint32_t a) {
-  return runtime::cosOf(cos, uint16_t(a + 0x4000));
-}
+using runtime::cosOf;
+using runtime::minusSinOf;
+using runtime::mul30;
 
 }  // namespace
 
@@ -59,9 +57,9 @@ PlanetTables makePlanetTables() {
 }
 
 PlanetMatrix planetMatrix(const runtime::CosTable& cos, uint32_t a, uint32_t b, uint32_t c) {
-  int32_t ca = cosAt(cos, a), na = negSinAt(cos, a);
-  int32_t cb = cosAt(cos, b), nb = negSinAt(cos, b);
-  int32_t cc = cosAt(cos, c), nc = negSinAt(cos, c);
+  int32_t ca = cosOf(cos, a), na = minusSinOf(cos, a);
+  int32_t cb = cosOf(cos, b), nb = minusSinOf(cos, b);
+  int32_t cc = cosOf(cos, c), nc = minusSinOf(cos, c);
   PlanetMatrix m;
   int32_t u = mul30(nb, na);
   m[0] = mul30(cb, cc) - mul30(u, nc);
@@ -84,7 +82,7 @@ void advancePlanet(const runtime::CosTable& cos, PlanetMotion& s, uint32_t n) {
     s.lb += 78;
     s.gc += 4;
     s.ga += 8;
-    s.la = s.ga + uint32_t(int32_t((int64_t(cosAt(cos, s.w + 0x4000)) * 4278) >> 30));
+    s.la = s.ga + uint32_t(int32_t((int64_t(cosOf(cos, s.w + 0x4000)) * 4278) >> 30));
     s.lc = s.gc;
   }
 }
@@ -97,9 +95,9 @@ std::vector<PlanetStar> makePlanetStars(const runtime::CosTable& cos, runtime::R
   for (PlanetStar& s : stars) {
     uint32_t alpha = rng.random() % 65536;
     uint32_t beta = rng.random() % 65536;
-    s.x = mul30(cosAt(cos, beta), negSinAt(cos, alpha)) / 4;
-    s.y = negSinAt(cos, beta) / 4;
-    s.z = mul30(cosAt(cos, beta), cosAt(cos, alpha)) / 4;
+    s.x = mul30(cosOf(cos, beta), minusSinOf(cos, alpha)) / 4;
+    s.y = minusSinOf(cos, beta) / 4;
+    s.z = mul30(cosOf(cos, beta), cosOf(cos, alpha)) / 4;
   }
   return stars;
 }

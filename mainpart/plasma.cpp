@@ -13,11 +13,8 @@ namespace {
 
 constexpr int N = kPlasmaGrid;
 
-void polls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
-int wrap(int i) { return i < 0 ? i + N : (i >= N ? i - N : i); }
+// A grid index one step outside the grid, brought back in: the grid is a torus.
+int gridIndex(int i) { return i < 0 ? i + N : (i >= N ? i - N : i); }
 
 // Start addresses of the effect's tables are multiples of 4.
 uint32_t allocAligned(runtime::Runtime& rt, uint32_t bytes) {
@@ -44,14 +41,14 @@ void smoothGrid(const PlasmaCell* s, PlasmaCell* d) {
 
 void waveStep(const PlasmaCell* prev, const PlasmaCell* cur, PlasmaCell* next) {
   for (int r = 0; r < N; ++r) {
-    const PlasmaCell* up = cur + wrap(r - 1) * N;
+    const PlasmaCell* up = cur + gridIndex(r - 1) * N;
     const PlasmaCell* row = cur + r * N;
-    const PlasmaCell* down = cur + wrap(r + 1) * N;
+    const PlasmaCell* down = cur + gridIndex(r + 1) * N;
     bool borderRow = r == 0 || r == N - 1;
     for (int c = 0; c < N; ++c) {
       // 32-bit sums wrap like the registers they model.
-      uint32_t sum = uint32_t(up[c]) + uint32_t(down[c]) + uint32_t(row[wrap(c - 1)]) +
-                     uint32_t(row[wrap(c + 1)]);
+      uint32_t sum = uint32_t(up[c]) + uint32_t(down[c]) + uint32_t(row[gridIndex(c - 1)]) +
+                     uint32_t(row[gridIndex(c + 1)]);
       int32_t s = int32_t(sum);
       int32_t half = (borderRow || c == 0 || c == N - 1) ? s / 2 : s >> 1;
       next[r * N + c] = int32_t(uint32_t(half) - uint32_t(prev[r * N + c]));
@@ -64,7 +61,7 @@ void scrollGrid(PlasmaCell* grid) {
   std::array<PlasmaCell, N * N> old;
   std::memcpy(old.data(), grid, sizeof old);
   for (int r = 0; r < N; ++r)
-    for (int c = 0; c < N; ++c) grid[r * N + c] = old[wrap(r - 1) * N + wrap(c - 1)];
+    for (int c = 0; c < N; ++c) grid[r * N + c] = old[gridIndex(r - 1) * N + gridIndex(c - 1)];
 }
 
 void seedGrid(PlasmaCell* current, PlasmaCell* next) {
@@ -122,7 +119,7 @@ void chromePlasma(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
   runtime::MemoryMark mark = rt.markMemory();
-  polls(rt, 1);
+  rt.pollPlayer(1);
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
 
@@ -147,7 +144,7 @@ void chromePlasma(MainPart& part) {
   buildCellOffsets(rt.ram(remap, kPlasmaRemapBytes), offsetTable);
 
   rt.playerCommand(1);
-  polls(rt, 4);
+  rt.pollPlayer(4);
   rt.timer.startFrameTimer(0);
   runtime::setPalette(m, 0, 128, effectPalette.data());
 
@@ -169,7 +166,7 @@ void chromePlasma(MainPart& part) {
 
   std::vector<uint8_t> planes(4 * runtime::kPlaneBlock);
   while (rt.stopKey == runtime::kStopNone && fade < kPlasmaFadeEnd) {
-    polls(rt, 25);
+    rt.pollPlayer(25);
     rt.timer.flipPage(0, runtime::kPageSize, 1);
     waveStep(cells(rt, prev), cells(rt, cur), cells(rt, next));
     uint32_t old = prev;
@@ -197,7 +194,7 @@ void chromePlasma(MainPart& part) {
   rt.waitFrames(0);
   Polygon poly;
   while (rt.stopKey == runtime::kStopNone && t < kStarFrames) {
-    polls(rt, 25);
+    rt.pollPlayer(25);
     t += rt.timer.flipPage(0, runtime::kPageSize, 1);
     uint32_t page = rt.timer.drawPage;
     runtime::clearVideo(m, page, runtime::kPageSize);

@@ -8,20 +8,12 @@
 
 #include "mainpart/main_part.h"
 #include "mainpart/plasma.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
-
-void report(benchmark::State& state) {
-  state.counters["display_frame_ms"] = kFrameMs;
-  state.counters["frame_percent"] =
-      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 void BM_PlasmaFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
@@ -56,7 +48,7 @@ void BM_PlasmaFrame(benchmark::State& state) {
     scrollGrid(prev);
     page = page == 32000 ? 0 : page + 16000;
   }
-  report(state);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_PlasmaFrame)->Unit(benchmark::kMillisecond);
 
@@ -77,7 +69,7 @@ void BM_StarFrame(benchmark::State& state) {
     }
     t = (t + 1) % kStarFrames;
   }
-  report(state);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_StarFrame)->Unit(benchmark::kMillisecond);
 

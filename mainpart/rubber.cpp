@@ -16,10 +16,6 @@ constexpr char kRubberMemory[] = "Memoria en RUBBER";
 constexpr uint32_t kPictureBytes = 64000;
 constexpr uint32_t kPaletteBytes = 768;
 
-void polls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 int32_t fixed(int pixels) { return int32_t(uint32_t(pixels) << 16); }
 
 struct Rubber {
@@ -99,9 +95,9 @@ struct Rubber {
     backgroundPalette = allocAny(kPaletteBytes);
     background = allocAny(kPictureBytes, &backgroundAt);
     for (RubberFigure& f : figures) f.state = kAbsent;
-    polls(rt, 3);
+    rt.pollPlayer(3);
     rt.timer.stopFrameTimer();
-    polls(rt, 2);
+    rt.pollPlayer(2);
     rt.playerCommand(0);
     stagePalette = allocAny(kPaletteBytes);
     stage = allocAny(kPictureBytes);
@@ -113,7 +109,7 @@ struct Rubber {
     world = {fixed(-140), fixed(-47), fixed(142), fixed(84), 5, 31, 5};
     music.on = false;
     rt.playerCommand(1);
-    polls(rt, 4);
+    rt.pollPlayer(4);
     rt.timer.startFrameTimer(0);
   }
 
@@ -127,7 +123,7 @@ struct Rubber {
   void simulate() {
     int made = 0;
     while (steps < time * kRubberStepsPerFrame && made < kRubberMaxCatchUp) {
-      polls(rt, 9);
+      rt.pollPlayer(9);
       musicReaction(music, rt.player, figures[4], world, steps);
       for (RubberFigure& f : figures) {
         if (f.state == kAbsent) continue;
@@ -243,7 +239,7 @@ struct Rubber {
 
 void rubberFigures(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  polls(rt, 25);
+  rt.pollPlayer(25);
   runtime::MemoryMark mark = rt.markMemory();
   {
     auto effect = std::make_unique<Rubber>(part);

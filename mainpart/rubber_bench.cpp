@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "mainpart/rubber.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
 
-constexpr double kFrameMs = 14.27;
 constexpr int kCols = 5, kRows = 7;
 
 // A 5 x 7 grid of points 10 pixels apart with its cell springs, diagonals
@@ -85,10 +85,7 @@ void BM_RubberFrame(benchmark::State& state) {
     }
     page ^= 1;
   }
-  state.counters["display_frame_ms"] = kFrameMs;
-  state.counters["frame_percent"] =
-      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_RubberFrame)->Unit(benchmark::kMillisecond);
 

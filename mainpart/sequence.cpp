@@ -1,6 +1,18 @@
+// The twelve slots in order, each entered through the stop rules.
 #include <string>
 
+#include "mainpart/checkerboards.h"
+#include "mainpart/cube.h"
+#include "mainpart/dots.h"
+#include "mainpart/landscape.h"
 #include "mainpart/main_part.h"
+#include "mainpart/melt.h"
+#include "mainpart/morph.h"
+#include "mainpart/planet.h"
+#include "mainpart/plasma.h"
+#include "mainpart/rubber.h"
+#include "mainpart/shatter.h"
+#include "mainpart/waves.h"
 
 namespace mainpart {
 
@@ -14,29 +26,35 @@ bool enterSlot(MainPart& part, int number, const char* name) {
 
 void runSequence(MainPart& part) {
   if (!enterSlot(part, 1, "melt")) return;
-  slot1Melt(part);
+  screenMelt(part);
   if (!enterSlot(part, 2, "dots")) return;
-  slot2DotsAndShatterLoad(part);
+  // The shatter picture's load and the dots run back to back, with no stop
+  // test between them; the load's mark stays taken until the shatter ends.
+  loadShatterPicture(part);
+  dotsEffect(part);
   if (!enterSlot(part, 3, "shatter")) return;
-  slot3Shatter(part);
+  screenShatter(part);
   if (!enterSlot(part, 4, "landscape")) return;
-  slot4Landscape(part);
+  landscape(part);
   if (!enterSlot(part, 5, "cube")) return;
-  slot5Cube(part);
+  translucentCube(part);
   if (!enterSlot(part, 6, "checkerboards")) return;
-  slot6Checkerboards(part);
+  checkerboards(part);
   if (!enterSlot(part, 7, "plasma")) return;
-  slot7Plasma(part);
+  chromePlasma(part);
   if (!enterSlot(part, 8, "rubber figures")) return;
-  slot8RubberFigures(part);
+  rubberFigures(part);
   if (!enterSlot(part, 9, "planet")) return;
-  slot9Planet(part);
+  planet(part);
+  // The two set-ups run together; each run comes later and releases what
+  // its set-up keeps.
   if (!enterSlot(part, 10, "morph and waves set-up")) return;
-  slot10MorphAndWavesSetUp(part);
+  morphSetUp(part);
+  wavesSetUp(part);
   if (!enterSlot(part, 11, "waves")) return;
-  slot11WavesRun(part);
+  wavesRun(part);
   if (!enterSlot(part, 12, "morph")) return;
-  slot12MorphRun(part);
+  morphRun(part);
 }
 
 }  // namespace mainpart

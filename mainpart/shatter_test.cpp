@@ -140,9 +140,8 @@ TEST(Shatter, WithoutRoomForThePicturePanicsInBoum) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 60000;
   EffectFixture fx({}, config);
-  ::testing::internal::CaptureStdout();
   EXPECT_THROW(loadShatterPicture(*fx.part), pc::ProgramExit);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = fx.f.output.out;
   EXPECT_NE(out.find("Memoria en BOUM"), std::string::npos) << out;
 }
 

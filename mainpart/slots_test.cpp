@@ -2,8 +2,10 @@
 // them and the memory marks after each.
 #include <gtest/gtest.h>
 
+#include "mainpart/dots.h"
 #include "mainpart/effect_fixture_test.h"
-#include "mainpart/mainpart.h"
+#include "mainpart/melt.h"
+#include "mainpart/program.h"
 #include "mainpart/shatter.h"
 #include "pc/dos/dos.h"
 
@@ -28,17 +30,18 @@ TEST(Slots, SpaceDuringTheDotsStillRunsTheShatterAndEveryMarkComesBack) {
   MainPart& part = *fx.part;
   runtime::MemoryMark before = fx.rt().markMemory();
   ASSERT_TRUE(enterSlot(part, 1, "melt"));
-  slot1Melt(part);
+  screenMelt(part);
   EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
   ASSERT_TRUE(enterSlot(part, 2, "dots"));
   fx.recorder.keys[fx.recorder.frames.size() + 600] = testing::kSpace;  // after the title
-  slot2DotsAndShatterLoad(part);
+  loadShatterPicture(part);
+  dotsEffect(part);
   EXPECT_EQ(fx.rt().stopKey, runtime::kStopSpace);
   // Only the shatter picture's block is still taken.
   EXPECT_EQ(fx.rt().markMemory().high, before.high + kShatterBlock);
   ASSERT_TRUE(enterSlot(part, 3, "shatter"));
   size_t first = fx.recorder.frames.size();
-  slot3Shatter(part);
+  screenShatter(part);
   EXPECT_GE(fx.recorder.frames.size() - first, 240u);
   EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
   EXPECT_TRUE(fx.page(48000) == testing::testPicture(5));
@@ -51,14 +54,15 @@ TEST(Slots, SpaceInTheMeltAndInTheShatterEndOnlyThem) {
   runtime::MemoryMark before = fx.rt().markMemory();
   ASSERT_TRUE(enterSlot(part, 1, "melt"));
   fx.recorder.keys[fx.recorder.frames.size() + 30] = testing::kSpace;
-  slot1Melt(part);
+  screenMelt(part);
   EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
   ASSERT_TRUE(enterSlot(part, 2, "dots"));
   fx.recorder.keys[fx.recorder.frames.size() + 100] = testing::kSpace;  // in the title
-  slot2DotsAndShatterLoad(part);
+  loadShatterPicture(part);
+  dotsEffect(part);
   ASSERT_TRUE(enterSlot(part, 3, "shatter"));
   fx.recorder.keys[fx.recorder.frames.size() + 50] = testing::kSpace;
-  slot3Shatter(part);
+  screenShatter(part);
   EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
   EXPECT_TRUE(fx.page(48000) == testing::testPicture(5));
 }
@@ -68,13 +72,13 @@ TEST(Slots, EscInTheMeltOrTheShatterStillGivesTheMemoryBack) {
   MainPart& part = *fx.part;
   runtime::MemoryMark before = fx.rt().markMemory();
   fx.recorder.keys[fx.recorder.frames.size() + 30] = testing::kEsc;
-  slot1Melt(part);
+  screenMelt(part);
   EXPECT_EQ(fx.rt().stopKey, runtime::kStopEsc);
   EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
   fx.rt().stopKey = 0;
   loadShatterPicture(part);  // slot 2's load, without its dots
   fx.recorder.keys[fx.recorder.frames.size() + 30] = testing::kEsc;
-  slot3Shatter(part);
+  screenShatter(part);
   EXPECT_EQ(fx.rt().stopKey, runtime::kStopEsc);
   EXPECT_TRUE(sameMark(fx.rt().markMemory(), before));
 }

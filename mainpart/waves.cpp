@@ -10,10 +10,6 @@ namespace mainpart {
 
 namespace {
 
-void polls(runtime::Runtime& rt, int n) {
-  for (int i = 0; i < n; ++i) rt.playerCommand(2);
-}
-
 void loadOrPanic(runtime::Runtime& rt, const char* name, uint32_t dest, uint32_t bytes,
                  const char* message) {
   if (rt.loadFile(name, dest, bytes) != bytes) rt.panic(message);
@@ -93,9 +89,9 @@ void wavesSetUp(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   MainPart::WavesData& w = part.waves;
   w.mark = rt.markMemory();
-  polls(rt, 2);
+  rt.pollPlayer(2);
   rt.timer.stopFrameTimer();
-  polls(rt, 1);
+  rt.pollPlayer(1);
   rt.playerCommand(0);
 
   w.heights = rt.allocOrPanic(kWavesHeightBytes + 128, "Memoria 1 en WAV");
@@ -118,44 +114,44 @@ void wavesSetUp(MainPart& part) {
     rt.pc.idle();
 
   rt.playerCommand(1);
-  polls(rt, 3);
+  rt.pollPlayer(3);
   rt.timer.startFrameTimer(0);
-  polls(rt, 4);
+  rt.pollPlayer(4);
 }
 
 void wavesRun(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
   MainPart::WavesData& w = part.waves;
-  polls(rt, 25);
+  rt.pollPlayer(25);
 
   // The previous picture accelerates up and away.
   for (uint32_t e = 0; e < 1200; e += e / 24 + 1) {
     runtime::setStartAddress(m, uint16_t((e / 3) * 80));
-    polls(rt, 2);
+    rt.pollPlayer(2);
     rt.waitFrames(1);
     if (rt.stopKey != runtime::kStopNone) break;
   }
 
   runtime::blackPalette(m);
-  polls(rt, 1);
+  rt.pollPlayer(1);
   rt.waitFrames(1);
-  polls(rt, 1);
+  rt.pollPlayer(1);
   runtime::clearVideo(m, 0, 65536);
-  polls(rt, 1);
+  rt.pollPlayer(1);
 
   const uint8_t* palette = rt.ram(w.palette, 768);
   runtime::setPalette(m, 0, 256, palette);
   std::memcpy(part.palette.data(), palette, 768);
   runtime::writeCrtc(m, 0x09, uint8_t(runtime::readCrtc(m, 0x09) | 0x01));  // 200 rows again
-  polls(rt, 2);
+  rt.pollPlayer(2);
 
   runtime::putChunky(m, 48000, w.picture, 16000);
   runtime::setStartAddress(m, 0);
   auto saved = rt.timer.frameHook;
   rt.timer.drawPage = 0;
   rt.waitFrames(0);
-  polls(rt, 1);
+  rt.pollPlayer(1);
 
   int fade = 0;
   bool stopped = false;
@@ -164,7 +160,7 @@ void wavesRun(MainPart& part) {
   rt.waitFrames(1);
   do {
     runtime::setStartAddress(m, uint16_t((400 + (400 - v) / 2) * 80));
-    polls(rt, 1);
+    rt.pollPlayer(1);
     rt.waitFrames(1);
     if (rt.stopKey != runtime::kStopNone) {
       stopped = true;
@@ -191,7 +187,7 @@ void wavesRun(MainPart& part) {
       fade += 1;
     };
     while (d < 0x4000 && rt.stopKey == runtime::kStopNone) {
-      polls(rt, 4);
+      rt.pollPlayer(4);
       uint32_t n = rt.timer.flipPage(0, runtime::kPageSize, 1);
       total += n;
       runtime::copyVideo(m, rt.timer.drawPage, 48000, 10880);
@@ -218,7 +214,7 @@ void wavesRun(MainPart& part) {
     }
     if (rt.stopKey == runtime::kStopNone)
       while (fade < 64) {
-        polls(rt, 1);
+        rt.pollPlayer(1);
         if (fade < 64) m.idle();
       }
   }

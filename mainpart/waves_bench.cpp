@@ -7,13 +7,12 @@
 
 #include "mainpart/main_part.h"
 #include "mainpart/waves.h"
+#include "runtime/display_frame_bench.h"
 #include "runtime/machine_fixture_test.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
-
-constexpr double kFrameMs = 14.27;
 
 void BM_WavesFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
@@ -48,10 +47,7 @@ void BM_WavesFrame(benchmark::State& state) {
     phase = (phase + 1) % 64;
     d = uint16_t((d + 64) & 0x3FFF);
   }
-  state.counters["display_frame_ms"] = kFrameMs;
-  state.counters["frame_percent"] =
-      benchmark::Counter(double(state.iterations()) * kFrameMs * 1e-5,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  runtime::reportAgainstDisplayFrame(state);
 }
 BENCHMARK(BM_WavesFrame)->Unit(benchmark::kMillisecond);
 

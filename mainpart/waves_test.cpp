@@ -301,9 +301,8 @@ TEST(Waves, ShortOrMissingFilesPanicWithTheirMessages) {
       members.push_back(m);
     }
     EffectFixture fx(members);
-    ::testing::internal::CaptureStdout();
     EXPECT_THROW(wavesSetUp(*fx.part), pc::ProgramExit) << c.drop;
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = fx.f.output.out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
 }
@@ -314,9 +313,8 @@ TEST(Waves, WithoutRoomForThePicturePanicsWithItsMessage) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 120000;
   EffectFixture fx(wavesMembers(rollingHeights()), config);
-  ::testing::internal::CaptureStdout();
   EXPECT_THROW(wavesSetUp(*fx.part), pc::ProgramExit);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = fx.f.output.out;
   EXPECT_NE(out.find("Memoria 5 en WAV"), std::string::npos) << out;
 }
 

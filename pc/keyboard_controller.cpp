@@ -5,6 +5,7 @@
 #include "pc/keyboard_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pc/pic.h"
 
@@ -103,7 +104,7 @@ void KeyboardController::writePort(uint16_t port, uint8_t value) {
     static const int kDelays[4] = {250, 500, 750, 1000};
     int a = value & 7, b = (value >> 3) & 3;
     // period = (8 + A) * 2^B * 4.17 ms
-    int perTen = int((10000.0 / ((8 + a) * (1 << b) * 4.17)) + 0.5);
+    int perTen = int(std::lround(10000.0 / ((8 + a) * (1 << b) * 4.17)));
     setTypematic(kDelays[(value >> 5) & 3], perTen);
     keyboardCommand_ = 0;
   } else if (keyboardCommand_ == 0xED) {

@@ -120,6 +120,8 @@ FrameSink* Machine::frameSink() const { return &impl_->frames; }
 void Machine::setSoundSink(SoundSink* sink) { impl_->sound = sink ? sink : &impl_->discard; }
 SoundSink* Machine::soundSink() const { return impl_->sound; }
 void Machine::setTraceSink(TraceSink* sink) { impl_->traceSink = sink; }
+void Machine::setOutputSink(OutputSink* sink) { impl_->output = sink; }
+OutputSink* Machine::outputSink() const { return impl_->output; }
 uint64_t Machine::frameNumber() const { return impl_->frames.number; }
 void Machine::setInput(Input* input) { impl_->input = input; }
 Machine::Input* Machine::input() const { return impl_->input; }

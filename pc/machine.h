@@ -102,6 +102,17 @@ class TraceSink {
   virtual void line(const std::string& json) = 0;
 };
 
+// Where the programs' DOS standard output goes (UTF-8, translated from code
+// page 437; the text screen gets the bytes themselves), and the machine's own
+// messages about a program, such as the fault that ended it. Without a sink
+// both are dropped: the host decides where they are shown.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void standardOutput(std::string_view utf8) = 0;
+  virtual void message(std::string_view line) = 0;  // one line, without newline
+};
+
 using TraceValue = std::variant<int64_t, std::string, bool>;
 using TraceFields = std::vector<std::pair<std::string, TraceValue>>;
 
@@ -219,8 +230,6 @@ class Machine {
   // ---- ports (poll points)
   uint8_t inb(uint16_t port);
   void outb(uint16_t port, uint8_t value);
-  uint16_t inw(uint16_t port);               // port, then port + 1
-  void outw(uint16_t port, uint16_t value);  // low byte to port, high to port+1
   // Units attach port handlers here.
   using PortRead = std::function<uint8_t(uint16_t port)>;
   using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
@@ -282,6 +291,8 @@ class Machine {
   void setSoundSink(SoundSink* sink);
   SoundSink* soundSink() const;  // never null: a discarding sink by default
   void setTraceSink(TraceSink* sink);
+  void setOutputSink(OutputSink* sink);
+  OutputSink* outputSink() const;  // null: output is dropped
   // Appends {"frame":N,"t_us":T,"event":"...",fields...} to the trace.
   void trace(std::string_view event, const TraceFields& fields = {});
   // Ask every nested program to unwind at the next poll point.

@@ -48,28 +48,6 @@ void Machine::outb(uint16_t port, uint8_t value) {
   if (m.interruptFlag && !m.advancing) m.deliverInterrupts(*this);
 }
 
-uint16_t Machine::inw(uint16_t port) {
-  Impl& m = *impl_;
-  poll();
-  uint16_t hiPort = uint16_t(port + 1);
-  const PortRange& lo = m.portRanges[m.portMap[port]];
-  uint8_t a = lo.read ? lo.read(port) : 0xFF;
-  const PortRange& hi = m.portRanges[m.portMap[hiPort]];
-  uint8_t b = hi.read ? hi.read(hiPort) : 0xFF;
-  return uint16_t(a | (b << 8));
-}
-
-void Machine::outw(uint16_t port, uint16_t value) {
-  Impl& m = *impl_;
-  poll();
-  uint16_t hiPort = uint16_t(port + 1);
-  const PortRange& lo = m.portRanges[m.portMap[port]];
-  if (lo.write) lo.write(port, uint8_t(value));
-  const PortRange& hi = m.portRanges[m.portMap[hiPort]];
-  if (hi.write) hi.write(hiPort, uint8_t(value >> 8));
-  if (m.interruptFlag && !m.advancing) m.deliverInterrupts(*this);
-}
-
 // -------------------------------------------------------- interrupt flag --
 void Machine::cli() {
   ++impl_->activity;

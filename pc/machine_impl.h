@@ -124,6 +124,7 @@ struct Machine::Impl {
   DiscardingSound discard;
   SoundSink* sound = nullptr;
   TraceSink* traceSink = nullptr;
+  OutputSink* output = nullptr;
   Input* input = nullptr;
   bool quit = false;
   int quitStatus = 0;

@@ -1,7 +1,7 @@
 #include "player/module_source.h"
 
+#include "formats/archive_format.h"
 #include "pc/dos/dos.h"
-#include "runtime/archive_format.h"
 
 namespace player {
 namespace {
@@ -54,19 +54,19 @@ bool locateModule(pc::Dos& dos, const std::string& file, uint32_t offset, Module
   }
   where.offset = offset;
   int64_t end = size;
-  uint8_t trailer[runtime::kArchiveTrailerSize];
-  runtime::ArchiveTrailer found;
-  if (size > int64_t(runtime::kArchiveTrailerSize) &&
-      readAt(dos, f.h, size - runtime::kArchiveTrailerSize, trailer, sizeof trailer) &&
-      runtime::parseArchiveTrailer(trailer, uint64_t(size), found) && found.count < 0x10000) {
+  uint8_t trailer[formats::kArchiveTrailerSize];
+  formats::ArchiveTrailer found;
+  if (size > int64_t(formats::kArchiveTrailerSize) &&
+      readAt(dos, f.h, size - formats::kArchiveTrailerSize, trailer, sizeof trailer) &&
+      formats::parseArchiveTrailer(trailer, uint64_t(size), found) && found.count < 0x10000) {
     const int64_t dirStart = found.directoryStart;
-    std::vector<uint8_t> dir(size_t(found.count) * runtime::kArchiveEntrySize);
+    std::vector<uint8_t> dir(size_t(found.count) * formats::kArchiveEntrySize);
     if (found.count == 0 || readAt(dos, f.h, dirStart, dir.data(), uint32_t(dir.size()))) {
       if (int64_t(offset) < dirStart) end = dirStart;
-      const std::vector<runtime::ArchiveEntry> entries =
-          runtime::parseArchiveDirectory(dir.data(), found.count, found.directoryStart);
+      const std::vector<formats::ArchiveEntry> entries =
+          formats::parseArchiveDirectory(dir.data(), found.count, found.directoryStart);
       for (uint32_t shift : {0u, kLauncherShift}) {
-        for (const runtime::ArchiveEntry& e : entries) {
+        for (const formats::ArchiveEntry& e : entries) {
           // An entry that points before the file comes back empty at 0.
           if (e.offset == 0 && e.size == 0) continue;
           if (int64_t(e.offset) == int64_t(offset) + shift &&

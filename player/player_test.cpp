@@ -406,9 +406,8 @@ TEST(Player, AProgramThatCannotStartIsSkipped) {
   rig.writeOptions(PlayerRig::options(
       PlayerRig::silent(),
       {{Modules::get().introOffset(), "lumenf.003"}, {Modules::get().mainOffset(), "lumenf.004"}}));
-  ::testing::internal::CaptureStdout();
   pc::ExecResult r = rig.run();
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = rig.fixture.output.out;
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(ran);
   EXPECT_NE(out.find("cannot start lumenf.003"), std::string::npos) << out;
@@ -426,9 +425,8 @@ TEST(Player, AProgramWhoseModuleIsDamagedRunsWithoutMusic) {
     return 0;
   });
   rig.writeOptions(PlayerRig::options(PlayerRig::silent(), {{100, "lumenf.003"}}));
-  ::testing::internal::CaptureStdout();
   EXPECT_EQ(rig.run().status, 0);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = rig.fixture.output.out;
   EXPECT_EQ(ticks, 30u);
   EXPECT_NE(out.find("runs without music"), std::string::npos) << out;
 }
@@ -458,9 +456,8 @@ TEST(Player, BadOptionsRunNothing) {
       return 0;
     });
     rig.writeOptions(c.text);
-    ::testing::internal::CaptureStdout();
     pc::ExecResult r = rig.run();
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = rig.fixture.output.out;
     EXPECT_EQ(r.status, 1) << c.text;
     EXPECT_FALSE(ran) << c.text;
     EXPECT_NE(out.find("lumenf.002: "), std::string::npos) << out;
@@ -468,11 +465,9 @@ TEST(Player, BadOptionsRunNothing) {
   }
   // No response file at all.
   PlayerRig rig;
-  ::testing::internal::CaptureStdout();
   EXPECT_EQ(rig.run().status, 1);
-  EXPECT_NE(
-      ::testing::internal::GetCapturedStdout().find("cannot open the options file c:\\lumenf.mxo"),
-      std::string::npos);
+  EXPECT_NE(rig.fixture.output.out.find("cannot open the options file c:\\lumenf.mxo"),
+            std::string::npos);
 }
 
 // The setup's fixed offsets assume a 1879-byte launcher image; the module

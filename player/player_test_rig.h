@@ -61,7 +61,7 @@ class PlayerRig {
   }
   // Registers a show program that runs `show` with a link that has found
   // the player.
-  void show(const std::string& name, Show body) {
+  void show(const std::string& name, const Show& body) {
     m.dos().registerProgram(name, [body](pc::Program& p) {
       // Mode 13h as the show programs run: its scan-out is cheaper than
       // the text mode's over minutes of virtual time.

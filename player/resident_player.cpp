@@ -25,7 +25,6 @@ uint64_t samplesAt(pc::Time dt, int rate) {
 
 ResidentPlayer::ResidentPlayer(pc::Machine& machine, Output output, int rate)
     : pc_(machine),
-      output_(output),
       rate_(rate),
       outChannels_(output == Output::Stereo ? 2
                    : output == Output::Mono ? 1

@@ -55,7 +55,6 @@ class ResidentPlayer : public pc::Device {
   void writeAudio(const std::vector<int16_t>& samples);
 
   pc::Machine& pc_;
-  Output output_;
   int rate_;
   int outChannels_;
   ModuleEngine engine_;

@@ -7,6 +7,12 @@
 
 namespace runtime {
 
+using formats::ArchiveTrailer;
+using formats::kArchiveEntrySize;
+using formats::kArchiveTrailerSize;
+using formats::parseArchiveDirectory;
+using formats::parseArchiveTrailer;
+
 Archive::~Archive() = default;
 
 void putText(pc::Machine& machine, const std::string& text, int handle) {

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/archive_format.h"
+#include "formats/archive_format.h"
 #include "runtime/files.h"
 #include "runtime/memory.h"
 
 namespace runtime {
+
+// The loader's record and name rule are the archive format's own.
+using formats::ArchiveEntry;
+using formats::nameMatch;
 
 class Archive {
  public:

@@ -13,9 +13,10 @@ using CosTable = std::array<int32_t, kCosEntries>;
 
 void buildCosTable(CosTable& table);
 
-inline int32_t cosOf(const CosTable& t, uint16_t angle) { return t[angle >> 4]; }
-inline int32_t minusSinOf(const CosTable& t, uint16_t angle) {
-  return t[((angle >> 4) + 1024) & (kCosEntries - 1)];
+// An angle kept in a wider register counts by its low 16 bits only.
+inline int32_t cosOf(const CosTable& t, uint32_t angle) { return t[(angle & 0xFFFF) >> 4]; }
+inline int32_t minusSinOf(const CosTable& t, uint32_t angle) {
+  return t[(((angle & 0xFFFF) >> 4) + 1024) & (kCosEntries - 1)];
 }
 
 }  // namespace runtime

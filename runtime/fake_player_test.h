@@ -24,7 +24,7 @@ class FakePlayer {
     m_.write16(uint32_t(kSegment) * 16 + 0x12, kSegment);
     previous_ = m_.getVector(0x2F);
     query_ = m_.registerEntry(
-        [this, replyBx](pc::Regs& r) {
+        [replyBx](pc::Regs& r) {
           if (r.ax() != kPlayerQueryAx || r.bx() != kPlayerQueryBx || r.cx() != kPlayerQueryCx)
             return;
           r.setAx(0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/captured_output_test.h"
 #include "pc/machine.h"
 
 namespace runtime::testing {
@@ -41,6 +42,7 @@ class MachineFixture {
     config.folders = {(root_ / "game").string(), (root_ / "user").string(), (root_ / "c").string()};
     machine = std::make_unique<pc::Machine>(config);
     machine->setTraceSink(&trace);
+    machine->setOutputSink(&output);
   }
   ~MachineFixture() {
     machine.reset();
@@ -65,6 +67,7 @@ class MachineFixture {
 
   std::unique_ptr<pc::Machine> machine;
   TraceRecorder trace;
+  pc::testing::CapturedOutput output;  // standard output and the machine's messages
 
  private:
   static void put(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {

@@ -8,6 +8,7 @@
 
 #include "pc/machine.h"
 #include "runtime/cos_table.h"
+#include "runtime/fixed_point.h"
 
 namespace runtime {
 
@@ -41,9 +42,6 @@ struct Object3D {
   Point2* screen = nullptr;     // centred screen coordinates, by projectObject
   Matrix3 matrix{};
 };
-
-// (p * q) >> 30 on a 64-bit product.
-inline int32_t mul30(int32_t p, int32_t q) { return int32_t((int64_t(p) * q) >> 30); }
 
 void rotationMatrix(const CosTable& cos, const uint16_t angles[3], Matrix3& r);
 Vec3 transformVector(const Matrix3& r, Vec3 v);

@@ -27,11 +27,11 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Start-up steps 1-6: transfer buffer, archive "lumenf.exe", cosTable,
-  // keyboard handler, player, videoBase.
+  // Start-up: the transfer buffer, the archive "lumenf.exe", cosTable, the
+  // keyboard handler, the player link and videoBase, in that order.
   void startUp();
-  // Start-up step 8: the show takes over the timer (command 1) and starts
-  // the frame timer.
+  // After the part's own start-up: the show takes over the timer (command
+  // 1) and starts the frame timer.
   void takeOverTimer();
   // The shutdown: after an ESC the player is told and text mode returns;
   // the queued palette and start address reach the hardware; timer,
@@ -55,6 +55,11 @@ class Runtime {
   }
   uint32_t waitFrames(uint32_t n) { return timer.waitFrames(n); }
   void playerCommand(uint16_t n) { player.playerCommand(n); }
+  // `times` polls of the player (a poll is one playerCommand(2)): while a
+  // program owns the timer, the music only moves on when it is polled.
+  void pollPlayer(int times) {
+    for (int i = 0; i < times; ++i) player.playerCommand(2);
+  }
   // A host view of a buffer in RAM.
   uint8_t* ram(uint32_t linear, uint32_t bytes) { return pc.ram(linear, bytes); }
 
@@ -68,7 +73,7 @@ class Runtime {
   PlayerLink player;
   FrameTimer timer;
   Random rng;
-  uint32_t videoBase = 0;  // linear address of VGA memory, from start-up step 6
+  uint32_t videoBase = 0;  // linear address of VGA memory, set by startUp
 };
 
 extern const char kPanicBanner[];

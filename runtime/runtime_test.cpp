@@ -23,7 +23,7 @@ namespace {
 using testing::FakePlayer;
 using testing::MachineFixture;
 
-pc::ExecResult runProgram(pc::Machine& m, std::function<int(Runtime&)> body) {
+pc::ExecResult runProgram(pc::Machine& m, const std::function<int(Runtime&)>& body) {
   m.dos().registerProgram("test.004", [body](pc::Program& p) {
     Runtime rt(p.pc);
     return body(rt);
@@ -36,7 +36,6 @@ TEST(Panic, RestoresTheMachineAndPrintsBannerRuleAndMessage) {
   pc::Machine& m = *f.machine;
   FakePlayer player(m);
   pc::FarPtr irq0 = m.pmode().irqHandler(0), irq1 = m.pmode().irqHandler(1);
-  ::testing::internal::CaptureStdout();
   auto result = runProgram(m, [&](Runtime& rt) -> int {
     rt.startUp();
     setUnchained(rt.pc);
@@ -45,7 +44,7 @@ TEST(Panic, RestoresTheMachineAndPrintsBannerRuleAndMessage) {
     rt.pc.dos().setTime(1, 2, 3, 0);  // the stopped DOS clock, wrong by now
     rt.panic("Memoria 1 en DLCP");
   });
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = f.output.out;
   EXPECT_EQ(result.error, 0);
   EXPECT_EQ(result.status, 0x0001);  // normal termination, exit code 1
   // Host stdout in UTF-8: the rule of 50 x C4h shows as box-drawing lines.
@@ -192,13 +191,12 @@ TEST(Lzss3Decode, PanicsWithoutRoomForItsWindow) {
   config.extendedMemory = 0;
   config.lowMemoryLimit = 40000;
   MachineFixture f(config);
-  ::testing::internal::CaptureStdout();
   auto result = runProgram(*f.machine, [](Runtime& rt) {
     rt.memory.allocAny(rt.memory.lowFree() - 8000);
     lzss3Decode(rt, 0x20000, 0, 0x20000, 0);
     return 0;
   });
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = f.output.out;
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(out.find("\n\rLZSS3\n\r"), std::string::npos);
 }

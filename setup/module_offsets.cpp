@@ -1,65 +1,57 @@
 #include "setup/module_offsets.h"
 
-#include <cctype>
+#include <cstdint>
 #include <string>
+
+#include "formats/archive_format.h"
+#include "formats/bytes.h"
 
 namespace setup {
 
 namespace {
 
-constexpr uint32_t kArchiveMagic = 0xDF73B489u;
-constexpr uint32_t kTrailerSize = 16;
-constexpr uint32_t kEntrySize = 32;
-constexpr uint32_t kNameSize = 24;
 // More entries than any archive of ours holds: a damaged count is refused
 // instead of asking for gigabytes.
 constexpr uint32_t kMaxEntries = 4096;
 
-uint32_t get32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-bool sameName(const uint8_t* field, const char* name) {
+bool sameName(const std::string& a, const char* b) {
   size_t i = 0;
-  for (; i < kNameSize && field[i] != 0; ++i) {
-    if (name[i] == 0 || std::toupper(field[i]) != std::toupper(uint8_t(name[i]))) return false;
+  for (; i < a.size(); ++i) {
+    if (b[i] == 0 || formats::asciiUpper(a[i]) != formats::asciiUpper(b[i])) return false;
   }
-  return name[i] == 0;
+  return b[i] == 0;
 }
 
 }  // namespace
 
 ModuleOffsets findModuleOffsets(uint64_t fileSize, const ReadAt& readAt) {
   ModuleOffsets offsets;
-  if (fileSize <= kTrailerSize) return offsets;
+  if (fileSize <= formats::kArchiveTrailerSize || fileSize > UINT32_MAX) return offsets;
   std::vector<uint8_t> trailer;
-  if (!readAt(fileSize - kTrailerSize, kTrailerSize, trailer) || trailer.size() < kTrailerSize) {
+  if (!readAt(fileSize - formats::kArchiveTrailerSize, formats::kArchiveTrailerSize, trailer) ||
+      trailer.size() < formats::kArchiveTrailerSize) {
     return offsets;
   }
-  if (get32(&trailer[0]) != kArchiveMagic) return offsets;
-  const uint32_t count = get32(&trailer[4]);
-  const uint32_t tableSize = get32(&trailer[12]);
-  if (count == 0 || count > kMaxEntries || tableSize > fileSize ||
-      uint64_t(count) * kEntrySize + kTrailerSize > tableSize) {
-    return offsets;
-  }
-  const uint64_t directoryStart = fileSize - tableSize;
+  formats::ArchiveTrailer where;
+  if (!formats::parseArchiveTrailer(trailer.data(), fileSize, where)) return offsets;
+  if (where.count == 0 || where.count > kMaxEntries) return offsets;
   std::vector<uint8_t> directory;
-  if (!readAt(directoryStart, count * kEntrySize, directory) ||
-      directory.size() < uint64_t(count) * kEntrySize) {
+  const uint32_t bytes = where.count * formats::kArchiveEntrySize;
+  if (!readAt(where.directoryStart, bytes, directory) || directory.size() < bytes) {
     return offsets;
   }
   // The first entry of a name wins, as with the show programs' lookups.
   bool found[3] = {false, false, false};
   uint32_t* fields[3] = {&offsets.intro, &offsets.main, &offsets.credits};
   const char* names[3] = {"NDTIT2.MOD", "MAIN2.MOD", "SKMOTION.MOD"};
-  for (uint32_t e = 0; e < count; ++e) {
-    const uint8_t* entry = &directory[size_t(e) * kEntrySize];
-    const uint32_t distance = get32(entry + kNameSize);
+  const std::vector<formats::ArchiveEntry> entries =
+      formats::parseArchiveDirectory(directory.data(), where.count, where.directoryStart);
+  for (const formats::ArchiveEntry& entry : entries) {
     for (int m = 0; m < 3; ++m) {
-      if (found[m] || !sameName(entry, names[m])) continue;
-      if (distance > directoryStart) continue;  // would point before the file
-      *fields[m] = uint32_t(directoryStart - distance);
+      if (found[m] || !sameName(entry.name, names[m])) continue;
+      // An entry that points before the file comes back empty at 0.
+      if (entry.offset == 0 && entry.size == 0) continue;
+      *fields[m] = entry.offset;
       found[m] = true;
     }
   }

@@ -11,7 +11,7 @@
 #include "pc/bios/bios.h"
 #include "setup/notes_motion.h"
 #include "setup/notes_text.h"
-#include "setup/setup_rig_test.h"
+#include "setup/setup_rig_testing.h"
 #include "setup/setup_state.h"
 
 namespace setup::testing {

@@ -7,7 +7,7 @@
 
 #include "setup/devices.h"
 #include "setup/options_file.h"
-#include "setup/setup_rig_test.h"
+#include "setup/setup_rig_testing.h"
 
 namespace setup::testing {
 namespace {

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -191,7 +192,7 @@ RunResult collect(Child& child, const Scratch& scratch, std::string err,
                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = readFile(scratch.path("stdout.txt"));
-  result.err = child.errPipe >= 0 ? err : readFile(scratch.path("stderr.txt"));
+  result.err = child.errPipe >= 0 ? std::move(err) : readFile(scratch.path("stderr.txt"));
   return result;
 }
 

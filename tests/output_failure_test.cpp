@@ -56,7 +56,7 @@ TEST(OutputFailure, UnknownVideoContainersAreRefusedBeforeTheRun) {
     EXPECT_NE(r.err.find(".mp4"), std::string::npos) << "names what it can make: " << r.err;
     EXPECT_EQ(r.out.find("testtone"), std::string::npos) << "the run never started";
     for (const auto& entry : fs::directory_iterator(scratch.path("")))
-      EXPECT_EQ(entry.path().filename().string().rfind("x", 0), std::string::npos)
+      EXPECT_EQ(entry.path().filename().string().rfind('x', 0), std::string::npos)
           << entry.path() << " left behind";
   }
 }

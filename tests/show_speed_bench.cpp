@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 #define REQUIRE_SHOW(state)                                                   \
   if (wholerun::lumenfPath().empty() ||                                       \
       !fs::exists(fs::path(wholerun::lumenfPath()).parent_path() / "game")) { \
-    state.SkipWithError("build/lumenf and its game folder are not built");    \
+    (state).SkipWithError("build/lumenf and its game folder are not built");  \
     return;                                                                   \
   }
 

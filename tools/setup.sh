@@ -4,7 +4,7 @@
 # it prints the apt-get line to run and stops.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev \
-  libsdl2-dev libxmp-dev libpng-dev libfreetype-dev zlib1g-dev \
+  clang-format clang-tidy libsdl2-dev libxmp-dev libpng-dev libfreetype-dev zlib1g-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   fonts-dejavu-core console-setup-linux unifont \
   ffmpeg openmpt123 sox xvfb xauth xdotool \

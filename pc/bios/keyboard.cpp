@@ -2,6 +2,7 @@
 // codes into shift states (0040:0017/0018) and ASCII/scan code pairs in the
 // 16-word buffer at 0040:001E (head and tail at 001Ah/001Ch), and int 16h,
 // through which programs read that buffer.
+#include <cmath>
 #include <string>
 
 #include "pc/bios/bios_impl.h"
@@ -355,7 +356,7 @@ void Bios::int16(Regs& regs) {
       if (regs.al() == 0x05) {
         static const int kDelays[4] = {250, 500, 750, 1000};
         int a = regs.bl() & 7, bexp = (regs.bl() >> 3) & 3;
-        int perTen = int(10000.0 / ((8 + a) * (1 << bexp) * 4.17) + 0.5);
+        int perTen = int(std::lround(10000.0 / ((8 + a) * (1 << bexp) * 4.17)));
         m.keyboardController().setTypematic(kDelays[regs.bh() & 3], perTen);
       } else if (regs.al() == 0x00) {
         m.keyboardController().setTypematic(500, 109);

@@ -30,8 +30,7 @@ uint8_t VideoBios::currentMode() const { return machine_.vga().mode(); }
 
 VideoBios::Geometry VideoBios::geometry() const {
   switch (machine_.vga().mode()) {
-    case 0x0D:
-      return {40, 25, 8, false};
+    case 0x0D:  // both graphics modes keep a 40x25 text grid of 8-line cells
     case 0x13:
       return {40, 25, 8, false};
     default:

@@ -9,7 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "pc/dos/temp_folders_test.h"
+#include "pc/captured_output_test.h"
+#include "pc/dos/temp_folders_testing.h"
 
 namespace pc {
 namespace {
@@ -30,7 +31,10 @@ class DosMachineTest : public ::testing::Test {
     config.mousePresent = mouse;
     return config;
   }
-  DosMachineTest() : machine(configFor(dirs)) { machine.setTraceSink(&trace); }
+  DosMachineTest() : machine(configFor(dirs)) {
+    machine.setTraceSink(&trace);
+    machine.setOutputSink(&output);
+  }
   Dos& dos() { return machine.dos(); }
 
   // Puts an ASCIZ string into conventional memory.
@@ -43,6 +47,7 @@ class DosMachineTest : public ::testing::Test {
   }
 
   TempFolders dirs;
+  pc::testing::CapturedOutput output;  // declared first: the machine writes to it
   Machine machine;
   TraceLines trace;
 };
@@ -409,7 +414,6 @@ TEST(DosMouse, Int33IsAbsentUnlessTheMouseIsConfigured) {
 }
 
 TEST_F(DosMachineTest, StandardOutputReachesTheHostInUtf8AndTheTextScreen) {
-  ::testing::internal::CaptureStdout();
   dos().writeStdout("Hi \xC4\xFA\xDB");
   Regs r;
   r.eax = 0x0900;
@@ -418,7 +422,7 @@ TEST_F(DosMachineTest, StandardOutputReachesTheHostInUtf8AndTheTextScreen) {
   r = call21(r);
   const char text[] = "ok";
   EXPECT_EQ(dos().write(1, text, 2), 2);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = output.out;
   EXPECT_EQ(out, "Hi \u2500\u00B7\u2588!ok");
   EXPECT_EQ(machine.read8(0xB8000), 'H');
   EXPECT_EQ(machine.read8(0xB8002), 'i');

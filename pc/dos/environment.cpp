@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "formats/bytes.h"
+
 namespace pc {
 namespace {
 
 std::string upperName(const std::string& name) {
   std::string out = name;
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
+  std::transform(out.begin(), out.end(), out.begin(), formats::asciiUpper);
   return out;
 }
 

@@ -1,7 +1,6 @@
 // Program start and end: exec runs a registered program nested, in this
 // process, and turns every way of leaving it into a DOS status word
 // (termination type << 8 | exit code).
-#include <cstdio>
 #include <exception>
 
 #include "pc/dos/dos_impl.h"
@@ -69,12 +68,13 @@ ExecResult Dos::exec(const std::string& name, const std::string& tail) {
   } catch (const std::exception& error) {
     // A fault inside the program ends that program only, as a critical
     // error would; its parent goes on.
-    std::fprintf(stderr, "lumenf: %s ended by a fatal error: %s\n", program.c_str(), error.what());
-    std::fflush(stderr);
+    if (OutputSink* sink = s.machine.outputSink()) {
+      sink->message(program + " ended by a fatal error: " + error.what());
+    }
     status = 0x02FF;
   } catch (...) {
-    std::fprintf(stderr, "lumenf: %s ended by a fatal error\n", program.c_str());
-    std::fflush(stderr);
+    if (OutputSink* sink = s.machine.outputSink())
+      sink->message(program + " ended by a fatal error");
     status = 0x02FF;
   }
   end(resident);

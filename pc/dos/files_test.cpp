@@ -6,7 +6,7 @@
 #include <set>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/temp_folders_test.h"
+#include "pc/dos/temp_folders_testing.h"
 
 namespace pc {
 namespace {
@@ -165,7 +165,7 @@ TEST_F(DosFilesTest, RefusesNamesOutsideTheFolders) {
       dirs.root().string() + "/SECRET.TXT",
       "SUB\\X.TXT",
       "SUB/X.TXT",
-      std::string("X.TXT\0/../SECRET.TXT", 21),
+      std::string("X.TXT\0/../SECRET.TXT", 20),
       "..",
       "LONGERTHAN8.TXT",
   };

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/bytes.h"
+
 namespace pc {
 namespace {
 
 constexpr uint16_t kPathNotFound = 3;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+using formats::asciiUpper;
 
 // Characters DOS accepts in a name part. High bytes (code page 437 letters)
 // are allowed as DOS allows them.
@@ -35,7 +37,7 @@ DosName parseDosName(const std::string& name) {
   DosName result;
   std::string rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (upper(rest[0]) != 'C') {
+    if (asciiUpper(rest[0]) != 'C') {
       result.error = kPathNotFound;
       return result;
     }
@@ -53,7 +55,7 @@ DosName parseDosName(const std::string& name) {
     result.error = kPathNotFound;
     return result;
   }
-  std::transform(rest.begin(), rest.end(), rest.begin(), upper);
+  std::transform(rest.begin(), rest.end(), rest.begin(), asciiUpper);
   // "NAME." is the same file as "NAME".
   if (!rest.empty() && rest.back() == '.') rest.pop_back();
   result.file = rest;
@@ -70,7 +72,7 @@ std::optional<std::string> findHostFile(const std::string& folder, const std::st
     std::string hostName = entry->d_name;
     if (hostName.size() != upperName.size()) continue;
     std::string folded = hostName;
-    std::transform(folded.begin(), folded.end(), folded.begin(), upper);
+    std::transform(folded.begin(), folded.end(), folded.begin(), asciiUpper);
     if (folded == upperName) matches.push_back(hostName);
   }
   closedir(dir);

@@ -1,8 +1,5 @@
 // Standard output: the text screen through the BIOS teletype while the
-// display is in text mode, and always the host's stdout in UTF-8, flushed
-// per call so that a run that ends abruptly loses nothing already written.
-#include <cstdio>
-
+// display is in text mode, and always the machine's output sink in UTF-8.
 #include "pc/bios/bios.h"
 #include "pc/cp437.h"
 #include "pc/dos/dos_impl.h"
@@ -16,9 +13,7 @@ void Dos::writeStdout(const std::string& bytes) {
   if (machine.vga().mode() == 3) {
     for (char c : bytes) machine.bios().teletype(static_cast<uint8_t>(c));
   }
-  std::string text = cp437ToUtf8(bytes);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (OutputSink* sink = machine.outputSink()) sink->standardOutput(cp437ToUtf8(bytes));
 }
 
 }  // namespace pc

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/archive_format.h"
+#include "formats/archive_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace runtime;
+  using namespace formats;
   if (size < 13) return 0;
   std::vector<uint8_t> file;
   if (data[0] & 1) {

@@ -1,10 +1,10 @@
-#include "runtime/archive_format.h"
+#include "formats/archive_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace runtime {
+namespace formats {
 namespace {
 
 void put32(uint8_t* p, uint32_t v) {
@@ -92,4 +92,4 @@ TEST(ArchiveDirectory, DistancesBecomeOffsetsAndBadOnesReadNothing) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace formats

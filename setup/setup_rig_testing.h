@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/captured_output_test.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "setup/config.h"
@@ -86,6 +87,7 @@ class SetupRig {
 
  private:
   std::filesystem::path root_, driveC_;
+  pc::testing::CapturedOutput output_;  // declared first: the machine writes to it
   std::unique_ptr<pc::Machine> machine_;
   struct FrameLimit;
   std::unique_ptr<FrameLimit> frameLimit_;

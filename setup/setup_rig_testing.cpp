@@ -1,4 +1,4 @@
-#include "setup/setup_rig_test.h"
+#include "setup/setup_rig_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,7 @@ SetupRig::SetupRig(RigOptions options) : noVga_(options.noVga) {
   config.folders.user = user().string();
   config.folders.driveC = driveC_.string();
   machine_ = std::make_unique<pc::Machine>(config);
+  machine_->setOutputSink(&output_);
   frameLimit_ = std::make_unique<FrameLimit>();
   frameLimit_->machine = machine_.get();
   frameLimit_->limit = options.frameLimit;
@@ -170,13 +171,13 @@ void SetupRig::script(const std::string& keyScript) {
 
 RunResult SetupRig::run(const std::string& program, const std::string& tail) {
   RunResult result;
-  ::testing::internal::CaptureStdout();
+  output_.out.clear();
   try {
     result.exec = machine_->dos().exec(program, tail);
   } catch (const pc::HostQuit& quit) {
     result.exec = {0xFFFF, uint16_t(quit.status)};
   }
-  result.out = ::testing::internal::GetCapturedStdout();
+  result.out = output_.out;
   return result;
 }
 

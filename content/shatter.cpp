@@ -2,7 +2,7 @@
 // picture the white sheet shatters to uncover. 255 colours in entries
 // 0 … 254; entry 255 belongs to the shards while they fly, so no pixel uses
 // it.
-#include "content/orblord.h"
+#include "content/shatter.h"
 
 #include <algorithm>
 #include <cmath>

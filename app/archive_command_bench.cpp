@@ -15,6 +15,7 @@ namespace {
 content::Registry shippedShape() {
   content::Registry r;
   for (const std::string& name : content::tableOfContents()) {
+    if (name == content::kLoaderName) continue;  // the launcher image's own entry
     r.addMember(name, content::Bytes(name.ends_with(".PAL") ? 768 : 40000, 0x5A));
   }
   return r;

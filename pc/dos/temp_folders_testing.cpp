@@ -1,4 +1,4 @@
-#include "pc/dos/temp_folders_test.h"
+#include "pc/dos/temp_folders_testing.h"
 
 #include <stdlib.h>
 

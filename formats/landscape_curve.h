@@ -2,11 +2,14 @@
 // file per camera coordinate. A segment is six little-endian 32-bit words:
 // c0, c1, c2, c3, start and end time. Header-only, so the content generator
 // checks its path with the very evaluation the flight uses.
+// The file: a little-endian 32-bit segment count, then the segments.
 #pragma once
 
 #include <cstdint>
 
-namespace mainpart {
+#include "formats/bytes.h"
+
+namespace formats {
 
 constexpr uint32_t kSegmentBytes = 24;
 
@@ -23,10 +26,7 @@ struct PathCurve {
   const uint8_t* segments = nullptr;
 };
 
-inline int32_t readLe32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                 uint32_t(p[3]) << 24);
-}
+inline int32_t readLe32(const uint8_t* p) { return int32_t(le32(p)); }
 
 inline PathSegment segmentAt(const PathCurve& curve, int32_t k) {
   const uint8_t* p = curve.segments + kSegmentBytes * uint32_t(k);
@@ -67,4 +67,4 @@ inline int32_t evalCurve(PathCurve& curve, int32_t t) {
   return evalSegment(s, t);
 }
 
-}  // namespace mainpart
+}  // namespace formats

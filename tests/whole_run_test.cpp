@@ -9,67 +9,62 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <regex>
 #include <sstream>
 
 #include "setup/config.h"
+#include "tests/lumenf_process.h"
 
-namespace setup {
+namespace wholerun {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The game folder the build wrote ("" when there is none).
+fs::path builtGame() {
+  const std::string lumenf = lumenfPath();
+  if (lumenf.empty()) return {};
+  const fs::path game = fs::path(lumenf).parent_path() / "game";
+  return fs::exists(game / "lumenf.exe") ? game : fs::path();
 }
 
-// Runs the program with these arguments (no shell), output into files.
-int runProgram(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::freopen(out.c_str(), "w", stdout);
-    std::freopen(err.c_str(), "w", stderr);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// The scratch folders but the game folder the build wrote, then `args`.
+std::vector<std::string> withBuiltGame(const std::vector<std::string>& args,
+                                       const Scratch& scratch) {
+  std::vector<std::string> all = {"--game-dir", builtGame().string(),
+                                  "--user-dir", scratch.path("user").string(),
+                                  "--drive-c",  scratch.path("c").string()};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
-  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
-  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
-  const fs::path lumenf = fs::path(buildDir) / "lumenf";
-  const fs::path game = fs::path(buildDir) / "game";
-  if (!fs::exists(lumenf) || !fs::exists(game / "lumenf.exe")) {
+  if (lumenfPath().empty() || builtGame().empty()) {
     GTEST_SKIP() << "needs build/lumenf and the game folder build/game (ninja lumenf game)";
   }
-  std::mt19937_64 random(std::random_device{}());
-  const fs::path root = fs::temp_directory_path() / ("lumenf-wholerun-" + std::to_string(random()));
-  fs::create_directories(root / "c");
+  Scratch scratch;
+  const fs::path root = scratch.path("");
+  const fs::path game = builtGame();
   {
-    const ConfigRecord r = encodeConfig({0, 22000, 0x220, 7, 1, 3});
+    const setup::ConfigRecord r = setup::encodeConfig({0, 22000, 0x220, 7, 1, 3});
     std::ofstream(root / "c" / "LUMENF.CFG", std::ios::binary)
         .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
   }
-  const int status =
-      runProgram({lumenf.string(), "--headless", "--game-dir", game.string(), "--user-dir",
-                  (root / "user").string(), "--drive-c", (root / "c").string(), "--record",
-                  (root / "out").string(), "--trace", (root / "trace.jsonl").string(), "--", "x"},
-                 root / "stdout.txt", root / "stderr.txt");
-  const std::string trace = slurp(root / "trace.jsonl");
-  EXPECT_EQ(status, 0) << slurp(root / "stderr.txt");
+  const RunResult run =
+      runLumenf(withBuiltGame({"--headless", "--record", (root / "out").string(), "--trace",
+                               (root / "trace.jsonl").string(), "--", "x"},
+                              scratch),
+                scratch);
+  const int status = run.status;
+  const std::string trace = readFile(root / "trace.jsonl");
+  EXPECT_EQ(status, 0) << run.err;
   // The setup shows no screen: its banner is all it writes.
-  EXPECT_EQ(slurp(root / "stdout.txt").rfind("   Use LUMENF /? to see the help text.\r\n\r\n", 0),
-            0u);
+  EXPECT_EQ(run.out.rfind("   Use LUMENF /? to see the help text.\r\n\r\n", 0), 0u);
 
   // Program starts and exits, in order, with their status words.
   std::vector<std::string> events;
@@ -106,13 +101,13 @@ TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
 
   // The player read the options the setup wrote, with the modules where the
   // archive has them.
-  const std::string options = slurp(root / "c" / "LUMENF.MXO");
+  const std::string options = readFile(root / "c" / "LUMENF.MXO");
   EXPECT_NE(options.find("/f:22000\r\n"), std::string::npos) << options;
   EXPECT_NE(options.find("/sh:lumenf.005 3\r\n/\r\n"), std::string::npos) << options;
   EXPECT_EQ(options.find("/off:1879 "), std::string::npos) << "true module positions";
   // Each position is where a ProTracker module starts in lumenf.exe: its
   // channel tag stands 1080 bytes in.
-  const std::string exe = slurp(game / "lumenf.exe");
+  const std::string exe = readFile(game / "lumenf.exe");
   const std::regex offset(R"(/off:(\d+) /sh:(lumenf\.00[345]))");
   int modules = 0;
   for (auto it = std::sregex_iterator(options.begin(), options.end(), offset);
@@ -124,29 +119,21 @@ TEST(WholeRun, LauncherSetupPlayerAndShowProgramsWithAConfiguration) {
   }
   EXPECT_EQ(modules, 3) << options;
   EXPECT_TRUE(fs::exists(root / "out" / "frames.tsv"));
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 // The setup alone under a key script: the title screen slides in and out one
 // step a frame, and stands still while the menus wait for keys.
 TEST(WholeRun, SetupUnderAKeyScriptScrollsOneStepAFrame) {
-  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
-  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
-  const fs::path lumenf = fs::path(buildDir) / "lumenf";
-  if (!fs::exists(lumenf)) GTEST_SKIP() << "needs build/lumenf (ninja lumenf)";
-  std::mt19937_64 random(std::random_device{}());
-  const fs::path root =
-      fs::temp_directory_path() / ("lumenf-setupkeys-" + std::to_string(random()));
-  fs::create_directories(root / "game");
+  if (lumenfPath().empty()) GTEST_SKIP() << "needs build/lumenf (ninja lumenf)";
+  Scratch scratch;
+  const fs::path root = scratch.path("");
   // First-time selection: Enter keeps No Sound; Enter on "Run the demo".
-  const int status = runProgram(
-      {lumenf.string(), "--headless", "--game-dir", (root / "game").string(), "--user-dir",
-       (root / "user").string(), "--drive-c", (root / "c").string(), "--record",
-       (root / "out").string(), "--keys", "@150:enter,@200:enter", "--program", "lumenf.001"},
-      root / "stdout.txt", root / "stderr.txt");
-  EXPECT_EQ(status, 0) << slurp(root / "stderr.txt");
-  std::istringstream frames(slurp(root / "out" / "frames.tsv"));
+  const RunResult run = runLumenf(with({"--headless", "--record", (root / "out").string(), "--keys",
+                                        "@150:enter,@200:enter", "--program", "lumenf.001"},
+                                       scratch.folderOptions()),
+                                  scratch);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::istringstream frames(readFile(root / "out" / "frames.tsv"));
   std::string line;
   std::getline(frames, line);  // header
   std::vector<std::string> hashes;
@@ -167,97 +154,60 @@ TEST(WholeRun, SetupUnderAKeyScriptScrollsOneStepAFrame) {
   // While the menu waits only the text cursor blinks (every 8 frames).
   EXPECT_LE(changes(100, 150), 8) << "the menu waits";
   EXPECT_GE(changes(200, hashes.size()), 55) << "the slide out";
-  EXPECT_EQ(slurp(root / "c" / "LUMENF.CFG").size(), 11u);
-  std::error_code ec;
-  fs::remove_all(root, ec);
-}
-
-// A scratch folder with its own user and C: folders, removed afterwards.
-struct Scratch {
-  Scratch() {
-    std::mt19937_64 random(std::random_device{}());
-    root = fs::temp_directory_path() / ("lumenf-autoplay-run-" + std::to_string(random()));
-    fs::create_directories(root);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  std::vector<std::string> folders(const fs::path& game) const {
-    return {"--game-dir", game.string(),        "--user-dir", (root / "user").string(),
-            "--drive-c",  (root / "c").string()};
-  }
-  fs::path root;
-};
-
-std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  EXPECT_EQ(readFile(root / "c" / "LUMENF.CFG").size(), 11u);
 }
 
 // --autoplay writes the default configuration where there is none and skips
 // the screens; one that exists is kept as it is.
 TEST(WholeRun, AutoplayWritesTheDefaultConfigurationAndSkipsTheScreens) {
-  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
-  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
-  const fs::path lumenf = fs::path(buildDir) / "lumenf";
-  const fs::path game = fs::path(buildDir) / "game";
-  if (!fs::exists(lumenf) || !fs::exists(game / "lumenf.exe")) {
+  if (lumenfPath().empty() || builtGame().empty()) {
     GTEST_SKIP() << "needs build/lumenf and the game folder build/game (ninja lumenf game)";
   }
   Scratch scratch;
-  const fs::path c = scratch.root / "c";
-  const std::vector<std::string> run =
-      with({lumenf.string(), "--headless", "--autoplay", "--frames", "3", "--trace",
-            (scratch.root / "trace.jsonl").string()},
-           scratch.folders(game));
-  ASSERT_EQ(runProgram(run, scratch.root / "out.txt", scratch.root / "err.txt"), 0)
-      << slurp(scratch.root / "err.txt");
+  const fs::path c = scratch.path("c");
+  const std::vector<std::string> args = withBuiltGame(
+      {"--headless", "--autoplay", "--frames", "3", "--trace", scratch.path("trace.jsonl")},
+      scratch);
+  RunResult run = runLumenf(args, scratch);
+  ASSERT_EQ(run.status, 0) << run.err;
   // Stereo SoundBlaster 16, 44000 Hz, port 220h, IRQ 7, DMA 1, viscosity 2.
-  EXPECT_EQ(slurp(c / "LUMENF.CFG"),
+  EXPECT_EQ(readFile(c / "LUMENF.CFG"),
             std::string("\x00\xE0\xAB\x20\x02\x07\x00\x01\x00\x02\x00", 11));
-  const std::string options = slurp(c / "LUMENF.MXO");
+  const std::string options = readFile(c / "LUMENF.MXO");
   EXPECT_NE(options.find("\r\n/nb\r\n/port:544\r\n/irq:7\r\n/dma:1\r\n/d:DMA-SB-Stereo\r\n"
                          "/f:44000\r\n\r\n"),
             std::string::npos)
       << options;
   EXPECT_NE(options.find("/sh:lumenf.005 2\r\n/\r\n"), std::string::npos) << options;
-  const std::string trace = slurp(scratch.root / "trace.jsonl");
+  const std::string trace = readFile(scratch.path("trace.jsonl"));
   EXPECT_NE(trace.find(R"("event":"exit","program":"lumenf.001","status":0)"), std::string::npos)
       << trace;
   EXPECT_NE(trace.find(R"("event":"start","program":"lumenf.002")"), std::string::npos) << trace;
-  EXPECT_EQ(slurp(scratch.root / "out.txt"), "   Use LUMENF /? to see the help text.\r\n\r\n")
-      << "no screen, no dialogue";
+  EXPECT_EQ(run.out, "   Use LUMENF /? to see the help text.\r\n\r\n") << "no screen, no dialogue";
 
   // A configuration of the user's own stays, and the show plays with it.
   const std::string mine("\x07\x80\x3E\xF8\x02\x03\x00\x01\x00\x01\x00", 11);  // COM2
   std::ofstream(c / "LUMENF.CFG", std::ios::binary) << mine;
-  ASSERT_EQ(runProgram(run, scratch.root / "out.txt", scratch.root / "err.txt"), 0)
-      << slurp(scratch.root / "err.txt");
-  EXPECT_EQ(slurp(c / "LUMENF.CFG"), mine);
-  EXPECT_NE(slurp(c / "LUMENF.MXO").find("/port:760\r\n/irq:3\r\n/d:Silence\r\n\r\n"),
+  run = runLumenf(args, scratch);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(c / "LUMENF.CFG"), mine);
+  EXPECT_NE(readFile(c / "LUMENF.MXO").find("/port:760\r\n/irq:3\r\n/d:Silence\r\n\r\n"),
             std::string::npos);
 }
 
 // Without --autoplay a headless run is a user at the setup's first screen:
 // with no keys to give, the wait ends (status 3) and nothing is written.
 TEST(WholeRun, HeadlessWithoutAutoplayMeetsTheSetup) {
-  const char* buildDir = std::getenv("LUMENF_BUILD_DIR");
-  if (!buildDir) GTEST_SKIP() << "LUMENF_BUILD_DIR is not set (run through ctest)";
-  const fs::path lumenf = fs::path(buildDir) / "lumenf";
-  if (!fs::exists(lumenf)) GTEST_SKIP() << "needs build/lumenf (ninja lumenf)";
+  if (lumenfPath().empty()) GTEST_SKIP() << "needs build/lumenf (ninja lumenf)";
   Scratch scratch;
-  fs::create_directories(scratch.root / "game");
-  const int status = runProgram(
-      with({lumenf.string(), "--headless", "--trace", (scratch.root / "trace.jsonl").string()},
-           scratch.folders(scratch.root / "game")),
-      scratch.root / "out.txt", scratch.root / "err.txt");
-  EXPECT_EQ(status, 3) << slurp(scratch.root / "err.txt");
-  EXPECT_NE(slurp(scratch.root / "err.txt").find("waits for a key"), std::string::npos)
-      << slurp(scratch.root / "err.txt");
-  EXPECT_FALSE(fs::exists(scratch.root / "c" / "LUMENF.CFG"));
-  EXPECT_FALSE(fs::exists(scratch.root / "c" / "LUMENF.MXO"));
-  const std::string trace = slurp(scratch.root / "trace.jsonl");
+  const RunResult run = runLumenf(
+      with({"--headless", "--trace", scratch.path("trace.jsonl")}, scratch.folderOptions()),
+      scratch);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("waits for a key"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(scratch.path("c") / "LUMENF.CFG"));
+  EXPECT_FALSE(fs::exists(scratch.path("c") / "LUMENF.MXO"));
+  const std::string trace = readFile(scratch.path("trace.jsonl"));
   EXPECT_NE(trace.find(R"("event":"start","program":"lumenf.001")"), std::string::npos) << trace;
   EXPECT_EQ(trace.find(R"("program":"lumenf.002")"), std::string::npos) << trace;
 }
@@ -269,9 +219,9 @@ TEST(WholeRun, MakeRunWithoutADisplayRecordsWithAutoplay) {
   const char* sourceDir = std::getenv("LUMENF_SOURCE_DIR");
   if (!sourceDir) GTEST_SKIP() << "LUMENF_SOURCE_DIR is not set (run through ctest)";
   Scratch scratch;
-  const fs::path build = scratch.root / "build";
+  const fs::path build = scratch.path("") / "build";
   fs::create_directories(build);
-  fs::create_directories(scratch.root / "work");
+  fs::create_directories(scratch.path("") / "work");
   {
     std::ofstream stand(build / "lumenf");
     stand << "#!/bin/sh\necho \"$@\" > args.txt\nprintf 'frame\\n0\\n1\\n' > out/frames.tsv\n"
@@ -282,9 +232,9 @@ TEST(WholeRun, MakeRunWithoutADisplayRecordsWithAutoplay) {
     SCOPED_TRACE(status);
     const pid_t pid = fork();
     if (pid == 0) {
-      if (chdir((scratch.root / "work").c_str()) != 0) _exit(126);
-      std::freopen((scratch.root / "out.txt").c_str(), "w", stdout);
-      std::freopen((scratch.root / "err.txt").c_str(), "w", stderr);
+      if (chdir((scratch.path("") / "work").c_str()) != 0) _exit(126);
+      std::freopen((scratch.path("") / "out.txt").c_str(), "w", stdout);
+      std::freopen((scratch.path("") / "err.txt").c_str(), "w", stderr);
       const std::string script = std::string(sourceDir) + "/tools/run-show.sh";
       const std::string standStatus = std::string("STAND_STATUS=") + status;
       const char* argv[] = {"/bin/sh", script.c_str(), build.c_str(), nullptr};
@@ -295,10 +245,10 @@ TEST(WholeRun, MakeRunWithoutADisplayRecordsWithAutoplay) {
     int wait = 0;
     waitpid(pid, &wait, 0);
     ASSERT_TRUE(WIFEXITED(wait));
-    EXPECT_EQ(WEXITSTATUS(wait), std::atoi(status)) << slurp(scratch.root / "err.txt");
-    EXPECT_EQ(slurp(scratch.root / "work" / "args.txt"),
+    EXPECT_EQ(WEXITSTATUS(wait), std::atoi(status)) << readFile(scratch.path("") / "err.txt");
+    EXPECT_EQ(readFile(scratch.path("") / "work" / "args.txt"),
               "--autoplay --headless --record out --video out/lumenflare.mp4\n");
-    const std::string out = slurp(scratch.root / "out.txt");
+    const std::string out = readFile(scratch.path("") / "out.txt");
     EXPECT_NE(out.find("recording the show to out/"), std::string::npos) << out;
     EXPECT_EQ(out.find("Recorded: out/lumenflare.mp4 (2 frames") != std::string::npos,
               std::string(status) == "0")
@@ -307,4 +257,4 @@ TEST(WholeRun, MakeRunWithoutADisplayRecordsWithAutoplay) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace wholerun

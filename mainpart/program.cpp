@@ -1,4 +1,4 @@
-#include "mainpart/mainpart.h"
+#include "mainpart/program.h"
 
 #include "mainpart/main_part.h"
 #include "runtime/vga_services.h"

@@ -1,4 +1,4 @@
-#include "intro/intro.h"
+#include "intro/program.h"
 
 #include <string>
 

@@ -161,12 +161,17 @@ bool VideoEncoder::start(const std::string& file, int width, int height, std::st
     return false;
   }
   started_ = true;
-  // Enough frames in flight to ride out the encoder's own buffering.
-  worker_ = std::make_unique<WorkQueue>(1, 16);
+  // Enough frames in flight to ride out the encoder's own buffering, and
+  // to keep every scaling thread busy.
+  const int threads = sideBySideThreads();
+  scalers_ = std::make_unique<WorkQueue>(threads, size_t(threads) * 2);
+  worker_ = std::make_unique<WorkQueue>(1, size_t(threads) * 2 + 8);
   return true;
 }
 
 void VideoEncoder::stopWorker() {
+  if (scalers_) scalers_->finish();
+  scalers_.reset();
   if (worker_) worker_->finish();
   worker_.reset();
 }
@@ -192,20 +197,38 @@ void VideoEncoder::frame(const pc::FrameInfo& info) {
         pc::timeOfDots(std::max<int64_t>(0, pc::dotsAt(info.time) - 400 * pc::kDotsPerLine));
   }
   auto f = std::make_shared<const CapturedFrame>(copier_.copy(info));
-  worker_->submit([this, f] { pipeFrame(*f); });
+  // A repeated frame is the last one's picture again: the same bytes.
+  if (!lastPrepared_ || f->picture != lastPicture_) {
+    auto made = std::make_shared<Prepared>();
+    scalers_->submit([this, f, made] { prepare(*f, *made); });
+    lastPrepared_ = std::move(made);
+    lastPicture_ = f->picture;
+  }
+  worker_->submit([this, p = lastPrepared_] { pipeFrame(*p); });
   ++frames_;
 }
 
-void VideoEncoder::pipeFrame(const CapturedFrame& frame) {
-  if (failed_) return;
-  // A repeated frame is the last one's picture again: send the same bytes.
-  if (frame.picture != yuvPicture_ || yuv_.empty()) {
-    framePicture(frame.info(), picture_);
-    scaler_.scale(picture_, width_, height_, ScaleMode::Sharp, scaled_);
-    pictureToYuv420(scaled_, yuv_);
-    yuvPicture_ = frame.picture;
+void VideoEncoder::prepare(const CapturedFrame& frame, Prepared& out) const {
+  // Each scaling thread keeps its own tables and buffers.
+  thread_local ArgbPicture picture, scaled;
+  thread_local PictureScaler scaler;
+  std::vector<uint8_t> yuv;
+  if (!failed_) {
+    framePicture(frame.info(), picture);
+    scaler.scale(picture, width_, height_, ScaleMode::Sharp, scaled);
+    pictureToYuv420(scaled, yuv);
   }
-  if (!writeAll(yuv_.data(), yuv_.size())) {
+  std::lock_guard<std::mutex> lock(out.mutex);
+  out.yuv = std::move(yuv);
+  out.ready = true;
+  out.made.notify_all();
+}
+
+void VideoEncoder::pipeFrame(Prepared& prepared) {
+  std::unique_lock<std::mutex> lock(prepared.mutex);
+  prepared.made.wait(lock, [&] { return prepared.ready; });
+  if (failed_ || prepared.yuv.empty()) return;
+  if (!writeAll(prepared.yuv.data(), prepared.yuv.size())) {
     error_ = file_ + ": the encoder stopped taking frames: " + std::strerror(errno);
     failed_ = true;
   }

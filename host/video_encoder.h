@@ -8,7 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,9 +61,19 @@ class VideoEncoder : public pc::FrameSink {
                                           double audioOffsetSeconds);
 
  private:
+  // A frame's picture as the encoder takes it, made by one of the scaling
+  // threads; the writer waits for it in frame order.
+  struct Prepared {
+    std::mutex mutex;
+    std::condition_variable made;
+    bool ready = false;
+    std::vector<uint8_t> yuv;
+  };
   bool writeAll(const uint8_t* data, size_t size);
-  // Worker: the frame scaled and written to the encoder.
-  void pipeFrame(const CapturedFrame& frame);
+  // Scaling thread: the frame scaled and converted.
+  void prepare(const CapturedFrame& frame, Prepared& out) const;
+  // Writer: the prepared frame, once made, written to the encoder.
+  void pipeFrame(Prepared& prepared);
   // Ends the worker after the frames it has.
   void stopWorker();
   std::string ffmpeg_;
@@ -75,12 +87,13 @@ class VideoEncoder : public pc::FrameSink {
   uint64_t frames_ = 0;
   pc::Time firstFrameStart_ = 0;
   FrameCopier copier_;
+  // Scaling runs side by side on `scalers_`; `worker_` writes in order.
+  std::unique_ptr<WorkQueue> scalers_;
   std::unique_ptr<WorkQueue> worker_;
-  // Worker only: the picture yuv_ holds, and the scaler's buffers.
-  std::shared_ptr<const FramePicture> yuvPicture_;
-  ArgbPicture picture_, scaled_;
-  PictureScaler scaler_;
-  std::vector<uint8_t> yuv_;
+  // Machine's thread only: the last picture handed over and what is made
+  // of it (a repeat is written from the same bytes).
+  std::shared_ptr<const FramePicture> lastPicture_;
+  std::shared_ptr<Prepared> lastPrepared_;
   std::string error_;  // set by the worker before failed_
 };
 

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "content/landscape.h"
+#include "content/lzss3_data_testing.h"
 #include "content/lzss3_encoder.h"
-#include "content/lzss3_test_data.h"
 
 namespace {
 

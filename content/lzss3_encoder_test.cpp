@@ -7,7 +7,7 @@
 #include <string>
 
 #include "content/landscape.h"
-#include "content/lzss3_test_data.h"
+#include "content/lzss3_data_testing.h"
 #include "content/registry.h"
 #include "formats/lzss3_decode.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "credits/credits_fixture_test.h"
+#include "credits/credits_fixture_testing.h"
 #include "credits/script.h"
 #include "pc/bios/bios.h"
 

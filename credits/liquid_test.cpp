@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "credits/credits_fixture_test.h"
+#include "credits/credits_fixture_testing.h"
 
 namespace credits {
 namespace {

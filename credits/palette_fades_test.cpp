@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "credits/credits_fixture_test.h"
+#include "credits/credits_fixture_testing.h"
 
 namespace credits {
 namespace {

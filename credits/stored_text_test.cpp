@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "credits/credits_fixture_test.h"
+#include "credits/credits_fixture_testing.h"
 #include "credits/stored_data.h"
 #include "credits/terminal.h"
 

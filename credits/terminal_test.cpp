@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "credits/credits_fixture_test.h"
+#include "credits/credits_fixture_testing.h"
 
 namespace credits {
 namespace {

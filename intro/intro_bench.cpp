@@ -9,7 +9,7 @@
 #include "intro/logo_warp.h"
 #include "intro/spinning_zoom.h"
 #include "intro/title_water.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace {

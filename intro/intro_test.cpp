@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "intro/intro_fixture_test.h"
+#include "intro/intro_fixture_testing.h"
 #include "intro/program.h"
 
 namespace intro {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "intro/intro_fixture_test.h"
+#include "intro/intro_fixture_testing.h"
 
 namespace intro {
 namespace {

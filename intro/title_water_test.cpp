@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "intro/intro_fixture_test.h"
+#include "intro/intro_fixture_testing.h"
 
 namespace intro {
 namespace {

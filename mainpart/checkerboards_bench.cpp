@@ -7,7 +7,7 @@
 
 #include "mainpart/checkerboards.h"
 #include "runtime/display_frame_bench.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

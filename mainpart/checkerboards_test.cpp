@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "mainpart/effect_fixture_test.h"
+#include "mainpart/effect_fixture_testing.h"
 #include "pc/vga/vga.h"
-#include "runtime/fake_player_test.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/fake_player_testing.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mainpart/effect_fixture_test.h"
+#include "mainpart/effect_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

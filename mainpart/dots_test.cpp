@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "mainpart/dots_title.h"
-#include "mainpart/effect_fixture_test.h"
+#include "mainpart/effect_fixture_testing.h"
 
 namespace mainpart {
 namespace {

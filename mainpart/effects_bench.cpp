@@ -10,7 +10,7 @@
 #include "mainpart/melt.h"
 #include "mainpart/shatter.h"
 #include "runtime/display_frame_bench.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

@@ -11,8 +11,8 @@
 #include "pc/dos/dos.h"
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"
-#include "runtime/fake_player_test.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/fake_player_testing.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

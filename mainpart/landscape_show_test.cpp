@@ -12,8 +12,8 @@
 
 #include "mainpart/landscape_flight.h"
 #include "pc/dos/dos.h"
-#include "runtime/fake_player_test.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/fake_player_testing.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "mainpart/effect_fixture_test.h"
+#include "mainpart/effect_fixture_testing.h"
 
 namespace mainpart {
 namespace {

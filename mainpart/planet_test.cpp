@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "mainpart/effect_fixture_test.h"
-#include "runtime/fake_player_test.h"
+#include "mainpart/effect_fixture_testing.h"
+#include "runtime/fake_player_testing.h"
 #include "runtime/player_block.h"
 
 namespace mainpart {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainpart/effect_fixture_test.h"
-#include "runtime/fake_player_test.h"
+#include "mainpart/effect_fixture_testing.h"
+#include "runtime/fake_player_testing.h"
 
 namespace mainpart {
 namespace {

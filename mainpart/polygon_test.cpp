@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/vga/vga.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "mainpart/rubber.h"
-#include "runtime/fake_player_test.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/fake_player_testing.h"
+#include "runtime/machine_fixture_testing.h"
 
 namespace mainpart {
 namespace {

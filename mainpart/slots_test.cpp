@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mainpart/dots.h"
-#include "mainpart/effect_fixture_test.h"
+#include "mainpart/effect_fixture_testing.h"
 #include "mainpart/melt.h"
 #include "mainpart/program.h"
 #include "mainpart/shatter.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mainpart/effect_fixture_test.h"
-#include "runtime/fake_player_test.h"
+#include "mainpart/effect_fixture_testing.h"
+#include "runtime/fake_player_testing.h"
 #include "runtime/player_block.h"
 
 namespace mainpart {

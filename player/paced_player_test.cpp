@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/module_writer.h"
-#include "player/player_test_rig.h"
+#include "player/player_rig_testing.h"
 
 namespace player {
 namespace {

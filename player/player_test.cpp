@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "content/music_timeline.h"
-#include "player/player_test_rig.h"
+#include "player/player_rig_testing.h"
 #include "runtime/player_link16.h"
 
 namespace player {

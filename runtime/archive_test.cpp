@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 
 namespace runtime {
 namespace {

@@ -7,7 +7,7 @@
 #include "pc/pit.h"
 #include "pc/pmode.h"
 #include "pc/vga/vga.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace runtime {

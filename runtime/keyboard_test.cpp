@@ -4,7 +4,7 @@
 
 #include "pc/bios/bios.h"
 #include "pc/keyboard_controller.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 
 namespace runtime {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/fake_player_test.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/fake_player_testing.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/player_link16.h"
 
 namespace runtime {

@@ -12,9 +12,9 @@
 #include "pc/pmode.h"
 #include "pc/vga/vga.h"
 #include "runtime/clock.h"
-#include "runtime/fake_player_test.h"
+#include "runtime/fake_player_testing.h"
 #include "runtime/lzss3.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace runtime {

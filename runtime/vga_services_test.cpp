@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pc/vga/vga.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 
 namespace runtime {
 namespace {

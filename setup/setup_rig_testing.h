@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/captured_output_test.h"
+#include "pc/captured_output_testing.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "setup/config.h"

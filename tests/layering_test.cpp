@@ -48,7 +48,7 @@ bool isLibraryCode(const fs::path& file) {
   const std::string name = file.filename().string();
   const std::string ext = file.extension().string();
   if (ext != ".cpp" && ext != ".h") return false;
-  // Test helpers (player_test_rig.h, machine_fixture_test.h) go with the tests.
+  // Test helpers (player_rig_testing.h, machine_fixture_testing.h) go with the tests.
   if (name.find("_test") != std::string::npos) return false;
   for (const char* tail : {"_bench.cpp", "_fuzz.cpp", "_main.cpp"}) {
     const std::string t = tail;

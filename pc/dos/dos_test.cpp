@@ -9,7 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "pc/captured_output_test.h"
+#include "pc/captured_output_testing.h"
 #include "pc/dos/temp_folders_testing.h"
 
 namespace pc {

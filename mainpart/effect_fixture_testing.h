@@ -13,7 +13,7 @@
 #include "mainpart/main_part.h"
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart::testing {

@@ -13,7 +13,7 @@
 #include "content/music_modules.h"
 #include "pc/dos/dos.h"
 #include "player/player.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/player_link.h"
 
 namespace player::testing {

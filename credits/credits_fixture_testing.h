@@ -9,8 +9,8 @@
 
 #include "pc/keyboard_controller.h"
 #include "pc/vga/vga.h"
-#include "runtime/fake_player_test.h"
-#include "runtime/machine_fixture_test.h"
+#include "runtime/fake_player_testing.h"
+#include "runtime/machine_fixture_testing.h"
 #include "runtime/player_block.h"
 
 namespace credits::testing {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/captured_output_test.h"
+#include "pc/captured_output_testing.h"
 #include "pc/machine.h"
 
 namespace runtime::testing {

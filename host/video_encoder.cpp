@@ -1,5 +1,6 @@
 #include "host/video_encoder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,6 +162,11 @@ bool VideoEncoder::start(const std::string& file, int width, int height, std::st
     return false;
   }
   started_ = true;
+  // A pipe that holds a few whole frames: otherwise every frame is passed
+  // on 64 KiB at a time, each a wake-up of the encoder and of the writer.
+  // Where the system refuses, the default pipe serves as well, only slower.
+  if (::fcntl(encoder_.stdinFd, F_SETPIPE_SZ, 4 << 20) < 0)
+    (void)::fcntl(encoder_.stdinFd, F_SETPIPE_SZ, 1 << 20);
   // Enough frames in flight to ride out the encoder's own buffering, and
   // to keep every scaling thread busy.
   const int threads = sideBySideThreads();

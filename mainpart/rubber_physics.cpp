@@ -38,7 +38,8 @@ void stepSprings(RubberFigure& f, const RubberLengthTable& table) {
     int32_t dx = int32_t(uint32_t(B.x) - uint32_t(A.x));
     int32_t dy = int32_t(uint32_t(B.y) - uint32_t(A.y));
     uint32_t r = reciprocalLength(table, dx, dy);
-    if (int32_t(r) <= k.limit) {
+    // Too long to measure (0) breaks whatever limit a damaged file gives.
+    if (r == 0 || int32_t(r) <= k.limit) {
       s.state = 0;  // broken for good
       continue;
     }

@@ -47,6 +47,9 @@ TEST(RubberSprings, BreakAtTheirLimitOrBeyond32PixelsASideAndStayBroken) {
       {32 * kPixel, 0, 2048, true},
       {33 * kPixel, 0, 0, true},
       {5 * kPixel, -33 * kPixel, 0, true},
+      // A damaged file's negative limit: beyond 32 pixels it breaks all the
+      // same (the step would divide by the reciprocal length, 0 there).
+      {40 * kPixel, 0, -1, true},
       {23 * kPixel, 23 * kPixel, 2048, true},
       {22 * kPixel, 22 * kPixel, 2048, false},
   };

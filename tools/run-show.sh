@@ -16,7 +16,10 @@ echo "No display: recording the show to out/ (out/lumenflare.mp4, out/frames.tsv
 : "${LUMENF_VIDEO_PRESET:=ultrafast}"
 export LUMENF_VIDEO_PRESET
 status=0
-"$BUILD/lumenf" --autoplay --headless --record out --video out/lumenflare.mp4 || status=$?
+# 640x480 (the show's 320x400 at 4:3, twice over): the encoder keeps up with
+# the machine; --video's own default is 1280x960 for a sharper file.
+"$BUILD/lumenf" --autoplay --headless --record out --video out/lumenflare.mp4 \
+  --video-size 640x480 || status=$?
 if [ "$status" = 0 ]; then
   echo "Recorded: out/lumenflare.mp4 ($(($(wc -l < out/frames.tsv) - 1)) frames in out/frames.tsv)"
 else

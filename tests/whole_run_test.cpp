@@ -246,8 +246,9 @@ TEST(WholeRun, MakeRunWithoutADisplayRecordsWithAutoplay) {
     waitpid(pid, &wait, 0);
     ASSERT_TRUE(WIFEXITED(wait));
     EXPECT_EQ(WEXITSTATUS(wait), std::atoi(status)) << readFile(scratch.path("") / "err.txt");
-    EXPECT_EQ(readFile(scratch.path("") / "work" / "args.txt"),
-              "--autoplay --headless --record out --video out/lumenflare.mp4\n");
+    EXPECT_EQ(
+        readFile(scratch.path("") / "work" / "args.txt"),
+        "--autoplay --headless --record out --video out/lumenflare.mp4 --video-size 640x480\n");
     const std::string out = readFile(scratch.path("") / "out.txt");
     EXPECT_NE(out.find("recording the show to out/"), std::string::npos) << out;
     EXPECT_EQ(out.find("Recorded: out/lumenflare.mp4 (2 frames") != std::string::npos,

@@ -17,8 +17,7 @@
 
 #include "host/child_process.h"
 #include "host/indexed_png.h"
-
-extern char** environ;
+#include "host/spawn_testing.h"
 
 namespace host {
 namespace {
@@ -27,41 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr int kScreenW = 1024, kScreenH = 768;
 
-// Starts argv with extra environment entries; the child's stdout goes to
-// `stdoutFd` when it is not -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  // The entries given replace the inherited ones of the same name.
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry(*e);
-    bool replaced = false;
-    for (const auto& mine : env) {
-      replaced =
-          replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-    }
-    if (!replaced) envp.push_back(*e);
-  }
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
+using host::testing::spawnProgram;
+using host::testing::waitForProgram;
 
 bool running(pid_t pid) {
   int status = 0;
@@ -154,10 +120,10 @@ TEST(Window, ShowsTheTestPictureAtFourToThree) {
   // Xvfb picks a free display and tells its number once it is ready.
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  pid_t server = spawn({xvfb, "-displayfd", "1", "-screen", "0",
-                        std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-br",
-                        "-nolisten", "tcp"},
-                       {}, fds[1]);
+  pid_t server = spawnProgram({xvfb, "-displayfd", "1", "-screen", "0",
+                               std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24",
+                               "-br", "-nolisten", "tcp"},
+                              {}, fds[1]);
   ::close(fds[1]);
   ASSERT_GT(server, 0);
   std::string number;
@@ -166,14 +132,14 @@ TEST(Window, ShowsTheTestPictureAtFourToThree) {
   ::close(fds[0]);
   if (number.empty()) {
     ::kill(server, SIGTERM);
-    waitFor(server);
+    waitForProgram(server);
     GTEST_SKIP() << "Xvfb did not start";
   }
   std::string display = ":" + number;
 
   // Five seconds of realtime at most; the test ends it once it has seen the
   // picture.
-  pid_t show = spawn(
+  pid_t show = spawnProgram(
       {lumenf, "--program", "testpic.exe", "--frames", "350", "--game-dir", (dir / "game").string(),
        "--user-dir", (dir / "user").string(), "--drive-c", (dir / "c").string()},
       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
@@ -187,7 +153,7 @@ TEST(Window, ShowsTheTestPictureAtFourToThree) {
   // Screenshots until the picture is there or the show has ended.
   for (int attempt = 0; attempt < 60; ++attempt) {
     bool wasRunning = running(show);
-    pid_t grab = spawn(
+    pid_t grab = spawnProgram(
         {ffmpeg,     "-hide_banner", "-loglevel",
          "error",    "-nostdin",     "-y",
          "-f",       "x11grab",      "-draw_mouse",
@@ -197,7 +163,7 @@ TEST(Window, ShowsTheTestPictureAtFourToThree) {
          "-pix_fmt", "rgb24",        shot.string()},
         {}, -1);
     ASSERT_GT(grab, 0);
-    int status = waitFor(grab);
+    int status = waitForProgram(grab);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       std::ifstream in(shot, std::ios::binary);
       Screen s{std::string(std::istreambuf_iterator<char>(in), {})};
@@ -213,9 +179,9 @@ TEST(Window, ShowsTheTestPictureAtFourToThree) {
     if (!wasRunning) break;
   }
   if (running(show)) ::kill(show, SIGINT);
-  int showStatus = waitFor(show);
+  int showStatus = waitForProgram(show);
   ::kill(server, SIGTERM);
-  waitFor(server);
+  waitForProgram(server);
   fs::remove_all(dir);
   EXPECT_EQ(problem, "");
   EXPECT_TRUE(WIFEXITED(showStatus)) << "lumenf ended by a signal";

@@ -17,9 +17,8 @@
 #include <thread>
 
 #include "host/child_process.h"
+#include "host/spawn_testing.h"
 #include "tests/lumenf_process.h"
-
-extern char** environ;
 
 namespace wholerun {
 namespace {
@@ -28,50 +27,20 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenW = 1024, kScreenH = 768;
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry(*e);
-    bool replaced = false;
-    for (const auto& mine : env)
-      replaced =
-          replaced || entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-    if (!replaced) envp.push_back(*e);
-  }
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
+using host::testing::spawnProgram;
+using host::testing::waitForProgram;
 
 // The output of a short helper program.
 std::string output(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
-  pid_t pid = spawn(argv, env, fds[1]);
+  pid_t pid = spawnProgram(argv, env, fds[1]);
   ::close(fds[1]);
   std::string out;
   char buffer[256];
   for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
   ::close(fds[0]);
-  if (pid > 0) waitFor(pid);
+  if (pid > 0) waitForProgram(pid);
   return out;
 }
 
@@ -105,10 +74,10 @@ class ViewerWindow : public ::testing::Test {
     game_ = fs::path(lumenfPath()).parent_path() / "game";
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    server_ = spawn({xvfb_, "-displayfd", "1", "-screen", "0",
-                     std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-br",
-                     "-nolisten", "tcp"},
-                    {}, fds[1]);
+    server_ = spawnProgram({xvfb_, "-displayfd", "1", "-screen", "0",
+                            std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24",
+                            "-br", "-nolisten", "tcp"},
+                           {}, fds[1]);
     ::close(fds[1]);
     ASSERT_GT(server_, 0);
     std::string number;
@@ -121,11 +90,11 @@ class ViewerWindow : public ::testing::Test {
   void TearDown() override {
     if (show_ > 0) {
       ::kill(show_, SIGINT);
-      waitFor(show_);
+      waitForProgram(show_);
     }
     if (server_ > 0) {
       ::kill(server_, SIGTERM);
-      waitFor(server_);
+      waitForProgram(server_);
     }
   }
   std::vector<std::string> displayEnv() const {
@@ -143,7 +112,7 @@ class ViewerWindow : public ::testing::Test {
     argv[2] = game_.string();
     argv.insert(argv.end(), {"--window", "960x720"});
     argv.insert(argv.end(), more.begin(), more.end());
-    show_ = spawn(argv, displayEnv(), -1);
+    show_ = spawnProgram(argv, displayEnv(), -1);
     ASSERT_GT(show_, 0);
     std::string ids = output(
         {xdotool_, "search", "--sync", "--onlyvisible", "--name", "Lumenflare"}, displayEnv());

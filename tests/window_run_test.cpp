@@ -16,9 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "host/spawn_testing.h"
 #include "tests/lumenf_process.h"
-
-extern char** environ;
 
 namespace wholerun {
 namespace {
@@ -37,40 +36,8 @@ std::string findOnPath(const std::string& name) {
   return {};
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd = -1) {
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e; ++e) {
-    std::string_view entry(*e);
-    bool replaced = false;
-    for (const auto& mine : env)
-      replaced |= entry.substr(0, entry.find('=') + 1) == mine.substr(0, mine.find('=') + 1);
-    if (!replaced) envp.push_back(*e);
-  }
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  if (stdoutFd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-int waitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
+using host::testing::spawnProgram;
+using host::testing::waitForProgram;
 
 // A private X display for one test.
 class Xvfb {
@@ -81,8 +48,8 @@ class Xvfb {
     int fds[2];
     if (::pipe(fds) != 0) return;
     // Xvfb picks a free display and tells its number once it is ready.
-    pid_ = spawn({server, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                 fds[1]);
+    pid_ = spawnProgram(
+        {server, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, fds[1]);
     ::close(fds[1]);
     std::string number;
     char ch;
@@ -93,7 +60,7 @@ class Xvfb {
   ~Xvfb() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
-      waitFor(pid_);
+      waitForProgram(pid_);
     }
   }
   const std::string& display() const { return display_; }
@@ -156,12 +123,13 @@ WindowRun runInWindow(const Scratch& s, const std::string& display, int frames,
   args.insert(args.end(), {"--autoplay", "--frames", std::to_string(frames), "--record",
                            s.path("out").string(), "--trace", s.path("trace.jsonl").string()});
   auto start = std::chrono::steady_clock::now();
-  pid_t pid = spawn(args, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-                           "XDG_DATA_HOME=" + s.path("data").string()});
+  pid_t pid =
+      spawnProgram(args, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                          "XDG_DATA_HOME=" + s.path("data").string()});
   WindowRun r;
   if (pid <= 0) return r;
   if (whileRunning) whileRunning();
-  int status = waitFor(pid);
+  int status = waitForProgram(pid);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return r;
@@ -229,10 +197,10 @@ TEST(WindowRun, TypedKeysAreRecordedAndReplayHeadlessFrameForFrame) {
   WindowRun w = runInWindow(window, xvfb.display(), kFrames, [&] {
     std::this_thread::sleep_for(std::chrono::seconds(4));
     for (int i = 0; i < 3; ++i) {
-      pid_t typing = spawn({xdotool, "search", "--sync", "--name", "Lumenflare", "windowfocus",
-                            "--sync", "key", "space"},
-                           {"DISPLAY=" + xvfb.display()});
-      if (typing > 0) waitFor(typing);
+      pid_t typing = spawnProgram({xdotool, "search", "--sync", "--name", "Lumenflare",
+                                   "windowfocus", "--sync", "key", "space"},
+                                  {"DISPLAY=" + xvfb.display()});
+      if (typing > 0) waitForProgram(typing);
       std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
   });

@@ -360,7 +360,6 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
                      frames);
     if (audio_) checkOutputs();
   }
-  size_t queuedFrames() const override { return device_ ? device_->queuedFrames() : 0; }
 
  private:
   // The one place of the policy for outputs: each failure is said once, and

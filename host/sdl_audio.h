@@ -32,7 +32,7 @@ class SdlAudio : public pc::SoundSink, public AudioClock {
   void write(const int16_t* samples, size_t frames) override;
   // Written but not yet played: what waits in the ring plus what the
   // device holds.
-  size_t queuedFrames() const override;
+  size_t queuedFrames() const;
   std::optional<pc::Time> heardTime(pc::Time virtualNow) const override;
   pc::Time takeDrySpell() override;
   uint64_t underruns() const { return underruns_.load(); }

@@ -91,8 +91,6 @@ class SoundSink {
   virtual void configure(int rate, int channels) = 0;
   // Interleaved signed 16-bit samples, `frames` sample frames.
   virtual void write(const int16_t* samples, size_t frames) = 0;
-  // Sample frames written but not yet heard (realtime); 0 for captures.
-  virtual size_t queuedFrames() const { return 0; }
 };
 
 // One JSON object per line; the machine adds "frame", "t_us", "event".

@@ -1,9 +1,9 @@
 #include "player/resident_player.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "pc/dos/dos.h"
+#include "player/output_gain.h"
 #include "runtime/player_block.h"
 
 namespace player {
@@ -17,8 +17,17 @@ constexpr pc::Time kSilencePiece = kTickTime;
 constexpr double kGainStepPerTick = 4.0 / 64.0;  // 64 -> 0 in 16 ticks (0.32 s)
 constexpr uint16_t kParagraphs = (kBlockSize + 15) / 16 + 1;
 
+// Silence goes to the sink in pieces of at most this many sample frames.
+constexpr size_t kSilenceFrames = 4096;
+
 uint64_t samplesAt(pc::Time dt, int rate) {
   return dt <= 0 ? 0 : uint64_t((__int128)dt * rate / pc::kSecond);
+}
+
+// The first dt >= 0 with samplesAt(dt, rate) >= frames.
+pc::Time timeOfSample(uint64_t frames, int rate) {
+  if (frames == 0 || rate <= 0) return 0;
+  return pc::Time(((__int128)frames * pc::kSecond + rate - 1) / rate);
 }
 
 }  // namespace
@@ -41,7 +50,7 @@ ResidentPlayer::~ResidentPlayer() {
   pc_.dos().free(segment_);
 }
 
-uint8_t* ResidentPlayer::block() { return pc_.ram(blockLinear_, kBlockSize); }
+uint8_t* ResidentPlayer::block() { return block_; }
 
 bool ResidentPlayer::install() {
   segment_ = pc_.dos().allocate(kParagraphs);
@@ -49,6 +58,9 @@ bool ResidentPlayer::install() {
   // Paragraph 0 holds the far pointer to the block, the block starts at the
   // next paragraph; the multiplex answer points 4 bytes past the pointer.
   blockLinear_ = uint32_t(segment_ + 1) * 16u;
+  // Conventional memory never moves: the block is read at every poll point
+  // through this pointer.
+  block_ = pc_.ram(blockLinear_, kBlockSize);
   uint8_t* head = pc_.ram(uint32_t(segment_) * 16u, 16);
   std::fill(head, head + 16, 0);
   head[2] = uint8_t(segment_ + 1);
@@ -74,6 +86,7 @@ bool ResidentPlayer::install() {
   resetBlock();
   if (outChannels_ > 0) pc_.soundSink()->configure(rate_, outChannels_);
   clockStart_ = pc_.now();
+  silenceDueFor_ = ~uint64_t(0);
   pc_.addDevice(this);
   installed_ = true;
   return true;
@@ -171,10 +184,14 @@ void ResidentPlayer::advanceTo(pc::Time t) {
     nextTick_ += kTickTime;
     checkRequests();
   }
-  // Between modules the sound is silence, written as time passes.
-  if (!playing_ && t - kSilencePiece >= clockStart_ &&
-      samplesAt(t - kSilencePiece - clockStart_, rate_) >= samplesWritten_)
-    fillSilenceTo(t);
+  // Between modules the sound is silence, written as time passes: once a
+  // piece of time has passed beyond the sound written so far.
+  if (playing_) return;
+  if (silenceDueFor_ != samplesWritten_) {
+    silenceDueFor_ = samplesWritten_;
+    silenceDue_ = clockStart_ + kSilencePiece + timeOfSample(samplesWritten_, rate_);
+  }
+  if (t >= silenceDue_) fillSilenceTo(t);
 }
 
 void ResidentPlayer::checkRequests() {
@@ -199,7 +216,7 @@ void ResidentPlayer::checkRequests() {
 }
 
 void ResidentPlayer::renderTick(pc::Time at) {
-  TickEvents events = engine_.playTick();
+  const TickEvents& events = engine_.playTick();
   uint32_t tick = renderedTicks_++;
   if (outChannels_ > 0) {
     fillSilenceTo(at);
@@ -223,14 +240,7 @@ void ResidentPlayer::writeAudio(const std::vector<int16_t>& samples) {
   double target = std::min<int>(lastVolume_, kFullVolume) / double(kFullVolume);
   double step = std::clamp(target - gain_, -kGainStepPerTick, kGainStepPerTick);
   scratch_.resize(samples.size());
-  for (size_t f = 0; f < frames; ++f) {
-    double g = level_ * (gain_ + step * double(f + 1) / double(frames));
-    for (int c = 0; c < outChannels_; ++c) {
-      size_t i = f * size_t(outChannels_) + size_t(c);
-      double v = std::round(samples[i] * g);
-      scratch_[i] = int16_t(std::clamp(v, -32768.0, 32767.0));
-    }
-  }
+  applyOutputGain(samples.data(), scratch_.data(), frames, outChannels_, level_, gain_, step);
   gain_ += step;
   pc_.soundSink()->write(scratch_.data(), frames);
   samplesWritten_ += frames;
@@ -241,10 +251,10 @@ void ResidentPlayer::fillSilenceTo(pc::Time t) {
   uint64_t target = samplesAt(t - clockStart_, rate_);
   if (target <= samplesWritten_) return;
   uint64_t frames = target - samplesWritten_;
-  std::vector<int16_t> zero(size_t(std::min<uint64_t>(frames, 4096)) * size_t(outChannels_), 0);
+  silence_.resize(kSilenceFrames * size_t(outChannels_));
   while (frames > 0) {
-    size_t n = size_t(std::min<uint64_t>(frames, 4096));
-    pc_.soundSink()->write(zero.data(), n);
+    size_t n = size_t(std::min<uint64_t>(frames, kSilenceFrames));
+    pc_.soundSink()->write(silence_.data(), n);
     samplesWritten_ += n;
     frames -= n;
   }

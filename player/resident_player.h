@@ -63,17 +63,23 @@ class ResidentPlayer : public pc::Device {
   int lastCommand_ = -1;
   uint16_t segment_ = 0;
   uint32_t blockLinear_ = 0;
+  uint8_t* block_ = nullptr;
   pc::FarPtr previous2F_, entry2F_, entry16_, entry32_;
   // Clock.
   pc::Time clockStart_ = 0;  // time of sample 0 of the sink
   pc::Time nextTick_ = 0;    // time of the next module tick to render
   uint32_t renderedTicks_ = 0;
   uint64_t samplesWritten_ = 0;
+  // Between modules: when silence is next due, worked out for this many
+  // frames written (it moves only when they do).
+  pc::Time silenceDue_ = 0;
+  uint64_t silenceDueFor_ = ~uint64_t(0);
   // Output level.
   double level_ = 1.0;
   double gain_ = 1.0;  // follows the block's volume byte, a little each tick
   int lastVolume_ = -1;
   std::vector<int16_t> scratch_;
+  std::vector<int16_t> silence_;  // zeros, kept between pieces
 };
 
 }  // namespace player

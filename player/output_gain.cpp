@@ -1,6 +1,7 @@
 #include "player/output_gain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace player {
@@ -21,6 +22,42 @@ void scaleConstant(const int16_t* in, int16_t* out, size_t count, double g) {
   for (size_t i = 0; i < count; ++i) out[i] = roundToSample(double(in[i]) * g);
 }
 
+// Levels are n / 128 and volumes k / 64, so a gain that holds is mostly
+// n / 8192 for an integer n: then the double product is exact and its
+// rounding is the integer one below, half away from zero.
+constexpr int kExactShift = 13;
+constexpr double kExactScale = double(1 << kExactShift);
+
+inline int16_t scaleExact(int16_t s, int32_t n) {
+  int32_t p = int32_t(s) * n;
+  int32_t sign = p >> 31;  // 0 or -1
+  int32_t q = (((p ^ sign) - sign) + (1 << (kExactShift - 1))) >> kExactShift;
+  q = (q ^ sign) - sign;
+  return int16_t(q < -32768 ? -32768 : q > 32767 ? 32767 : q);
+}
+
+// Eight samples at a time in vector registers, the same operations as
+// scaleExact lane by lane.
+using Lanes16 = int16_t __attribute__((vector_size(16)));
+using Lanes32 = int32_t __attribute__((vector_size(32)));
+
+void scaleExactAll(const int16_t* in, int16_t* out, size_t count, int32_t n) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Lanes16 s;
+    std::memcpy(&s, in + i, sizeof s);
+    Lanes32 p = __builtin_convertvector(s, Lanes32) * n;
+    Lanes32 sign = p >> 31;
+    Lanes32 q = (((p ^ sign) - sign) + (1 << (kExactShift - 1))) >> kExactShift;
+    q = (q ^ sign) - sign;
+    q = q < -32768 ? Lanes32{} - 32768 : q;
+    q = q > 32767 ? Lanes32{} + 32767 : q;
+    Lanes16 r = __builtin_convertvector(q, Lanes16);
+    std::memcpy(out + i, &r, sizeof r);
+  }
+  for (; i < count; ++i) out[i] = scaleExact(in[i], n);
+}
+
 }  // namespace
 
 void applyOutputGain(const int16_t* in, int16_t* out, size_t frames, int channels, double level,
@@ -34,6 +71,9 @@ void applyOutputGain(const int16_t* in, int16_t* out, size_t frames, int channel
       if (out != in) std::memmove(out, in, count * sizeof(int16_t));
     } else if (g == 0.0) {
       std::fill(out, out + count, int16_t(0));
+    } else if (double scaled = g * kExactScale;
+               std::fabs(scaled) <= 32767.0 && scaled == double(int32_t(scaled))) {
+      scaleExactAll(in, out, count, int32_t(scaled));
     } else {
       scaleConstant(in, out, count, g);
     }

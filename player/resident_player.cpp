@@ -86,7 +86,8 @@ bool ResidentPlayer::install() {
   resetBlock();
   if (outChannels_ > 0) pc_.soundSink()->configure(rate_, outChannels_);
   clockStart_ = pc_.now();
-  silenceDueFor_ = ~uint64_t(0);
+  samplesWritten_ = 0;
+  wrote(0);
   pc_.addDevice(this);
   installed_ = true;
   return true;
@@ -177,7 +178,13 @@ pc::Time ResidentPlayer::nextEvent(pc::Time now) const {
 }
 
 void ResidentPlayer::advanceTo(pc::Time t) {
+  // Most poll points find no request in the block and nothing due: they
+  // cost a few loads and compares.
   if (!installed_) return;
+  const uint8_t* b = block_;
+  bool request =
+      (b[kBlockAbort] && !aborted_) || b[kBlockJumpRequest] || b[kBlockVolume] != lastVolume_;
+  if (!request && (playing_ ? t < nextTick_ : t < silenceDue_)) return;
   checkRequests();
   while (playing_ && nextTick_ <= t) {
     renderTick(nextTick_);
@@ -186,12 +193,15 @@ void ResidentPlayer::advanceTo(pc::Time t) {
   }
   // Between modules the sound is silence, written as time passes: once a
   // piece of time has passed beyond the sound written so far.
-  if (playing_) return;
-  if (silenceDueFor_ != samplesWritten_) {
-    silenceDueFor_ = samplesWritten_;
-    silenceDue_ = clockStart_ + kSilencePiece + timeOfSample(samplesWritten_, rate_);
-  }
-  if (t >= silenceDue_) fillSilenceTo(t);
+  if (!playing_ && t >= silenceDue_) fillSilenceTo(t);
+}
+
+void ResidentPlayer::wrote(uint64_t frames) {
+  samplesWritten_ += frames;
+  // Without sound output no silence is ever written.
+  silenceDue_ = outChannels_ == 0
+                    ? pc::kNever
+                    : clockStart_ + kSilencePiece + timeOfSample(samplesWritten_, rate_);
 }
 
 void ResidentPlayer::checkRequests() {
@@ -243,7 +253,7 @@ void ResidentPlayer::writeAudio(const std::vector<int16_t>& samples) {
   applyOutputGain(samples.data(), scratch_.data(), frames, outChannels_, level_, gain_, step);
   gain_ += step;
   pc_.soundSink()->write(scratch_.data(), frames);
-  samplesWritten_ += frames;
+  wrote(frames);
 }
 
 void ResidentPlayer::fillSilenceTo(pc::Time t) {
@@ -255,7 +265,7 @@ void ResidentPlayer::fillSilenceTo(pc::Time t) {
   while (frames > 0) {
     size_t n = size_t(std::min<uint64_t>(frames, kSilenceFrames));
     pc_.soundSink()->write(silence_.data(), n);
-    samplesWritten_ += n;
+    wrote(n);
     frames -= n;
   }
 }

@@ -53,6 +53,7 @@ class ResidentPlayer : public pc::Device {
   void checkRequests();
   void fillSilenceTo(pc::Time t);
   void writeAudio(const std::vector<int16_t>& samples);
+  void wrote(uint64_t frames);  // counts frames handed to the sink
 
   pc::Machine& pc_;
   int rate_;
@@ -70,10 +71,9 @@ class ResidentPlayer : public pc::Device {
   pc::Time nextTick_ = 0;    // time of the next module tick to render
   uint32_t renderedTicks_ = 0;
   uint64_t samplesWritten_ = 0;
-  // Between modules: when silence is next due, worked out for this many
-  // frames written (it moves only when they do).
+  // Between modules: when silence is next due (it moves only when sound is
+  // written).
   pc::Time silenceDue_ = 0;
-  uint64_t silenceDueFor_ = ~uint64_t(0);
   // Output level.
   double level_ = 1.0;
   double gain_ = 1.0;  // follows the block's volume byte, a little each tick

@@ -328,6 +328,79 @@ TEST(Player, SoundFollowsVirtualTimeExactly) {
   }
 }
 
+// Between modules the silence goes to the sink as time passes: a poll point
+// that finds the sound written a whole piece (20 ms) behind its time brings
+// it up to that time, an earlier one writes nothing. Steps end right before
+// and at each such moment, and at times between.
+TEST(Player, SilenceBetweenModulesKeepsUpInPiecesAtTheExactPollPoints) {
+  constexpr pc::Time kPiece = 20 * pc::kMillisecond;
+  struct Write {
+    pc::Time at;
+    uint64_t before, after;
+  };
+  struct TimedCapture : SoundCapture {
+    pc::Machine* m = nullptr;
+    pc::Time configuredAt = 0;
+    std::vector<Write> writes;
+    void configure(int r, int c) override {
+      SoundCapture::configure(r, c);
+      configuredAt = m->now();
+    }
+    void write(const int16_t* s, size_t frames) override {
+      uint64_t before = samples.size() / 2;
+      SoundCapture::write(s, frames);
+      // Pieces longer than the player's buffer come in parts at one time.
+      if (!writes.empty() && writes.back().at == m->now())
+        writes.back().after = before + frames;
+      else
+        writes.push_back({m->now(), before, before + frames});
+    }
+  };
+  for (int rate : {44100, 22050, 16000, 11025, 8000, 48000}) {
+    SCOPED_TRACE(rate);
+    PlayerRig rig;
+    TimedCapture sink;
+    sink.m = &rig.m;
+    rig.m.setSoundSink(&sink);
+    auto samplesAt = [&](pc::Time t) {
+      pc::Time dt = t - sink.configuredAt;
+      return dt <= 0 ? uint64_t(0) : uint64_t((__int128)dt * rate / pc::kSecond);
+    };
+    // Whether a poll point at t finds `frames` written a piece behind.
+    auto behind = [&](pc::Time t, uint64_t frames) {
+      return t - kPiece >= sink.configuredAt && samplesAt(t - kPiece) >= frames;
+    };
+    rig.show("lumenf.003", [&](runtime::PlayerLink&, pc::Program& p) {
+      auto written = [&] { return uint64_t(sink.samples.size() / 2); };
+      const pc::Time steps[] = {1, 3 * pc::kMillisecond, 17, 25 * pc::kMillisecond, 62500, 999};
+      for (int i = 0; i < 40; ++i) {
+        // The first time at which the sound is behind, by bisection.
+        uint64_t frames = written();
+        pc::Time lo = p.pc.now(), hi = lo + 2 * kPiece;
+        while (hi - lo > 1) {
+          pc::Time mid = lo + (hi - lo) / 2;
+          (behind(mid, frames) ? hi : lo) = mid;
+        }
+        for (pc::Time to : {hi - 1, hi, hi + steps[i % std::size(steps)]}) {
+          if (to > p.pc.now()) p.pc.spend(to - p.pc.now());
+          // Timer interrupts may take the clock a little further.
+          EXPECT_FALSE(behind(p.pc.now(), written())) << "at " << p.pc.now();
+        }
+      }
+      return 0;
+    });
+    rig.writeOptions(PlayerRig::options(PlayerRig::stereo(rate),
+                                        {{Modules::get().introOffset(), "lumenf.003"}}));
+    ASSERT_EQ(rig.run().status, 0);
+    ASSERT_GT(sink.writes.size(), 40u);
+    for (const Write& w : sink.writes) {
+      SCOPED_TRACE(::testing::Message() << "write at " << w.at);
+      EXPECT_TRUE(behind(w.at, w.before));
+      EXPECT_EQ(w.after, samplesAt(w.at));
+    }
+  }
+}
+
 // The volume byte fades the music smoothly to silence: the ratio to the
 // same run without the fade falls steadily from 1 to 0 over about 0.3 s.
 TEST(Player, VolumeFadesSmoothlyToSilence) {

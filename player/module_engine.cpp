@@ -82,12 +82,7 @@ bool ModuleEngine::jump(int order, int row) {
 }
 
 const TickEvents& ModuleEngine::playTick() {
-  // Cleared in place: the lists keep their room from tick to tick.
-  events_.newRow = false;
-  events_.order = events_.row = 0;
-  events_.notes.clear();
-  events_.marks.clear();
-  events_.ended = false;
+  events_.clear();
   samples_.clear();
   if (!started_ || !playing_ || ended_) {
     events_.ended = ended_;

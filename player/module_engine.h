@@ -25,6 +25,15 @@ struct TickEvents {
   std::vector<std::pair<int, int>> notes;  // (channel, instrument 1 ... 31)
   std::vector<int> marks;
   bool ended = false;  // the song has played its last row
+
+  // Back to no events, keeping the lists' room (once every tick).
+  void clear() {
+    newRow = false;
+    order = row = 0;
+    notes.clear();
+    marks.clear();
+    ended = false;
+  }
 };
 
 class ModuleEngine {

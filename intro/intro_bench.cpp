@@ -65,21 +65,39 @@ void BM_WarpUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpUpdate)->Unit(benchmark::kMicrosecond);
 
+// Steps of the free phases, whose ripples soon cover the water. With
+// "skipping": the cells whose level stands are not drawn again, as the
+// effect draws.
 void BM_WaterStep(benchmark::State& state) {
+  const bool skipping = state.range(0) != 0;
   runtime::testing::MachineFixture f;
   runtime::setUnchained(*f.machine);
   runtime::CosTable cos{};
   runtime::buildCosTable(cos);
   std::vector<uint8_t> a(intro::kFieldBytes, 0), b(intro::kFieldBytes, 0);
   intro::dropBump(b.data(), cos, 47, 11, -71, 5, 7);
+  intro::WrittenLevels written;
   int parity = 0;
   for (auto _ : state) {
     intro::rippleStep(b.data(), a.data(), false);
-    intro::renderHeights(*f.machine, a.data(), 0, false, parity);
+    intro::renderHeights(*f.machine, a.data(), 0, false, parity, skipping ? &written : nullptr);
     std::swap(a, b);
     parity ^= 1;
   }
 }
-BENCHMARK(BM_WaterStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaterStep)->ArgName("skipping")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RippleStep(benchmark::State& state) {
+  runtime::CosTable cos{};
+  runtime::buildCosTable(cos);
+  std::vector<uint8_t> a(intro::kFieldBytes, 0), b(intro::kFieldBytes, 0);
+  intro::dropBump(b.data(), cos, 47, 11, -71, 5, 7);
+  for (auto _ : state) {
+    intro::rippleStep(b.data(), a.data(), false);
+    std::swap(a, b);
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+BENCHMARK(BM_RippleStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

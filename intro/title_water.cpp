@@ -145,23 +145,34 @@ void renderHeights(pc::Machine& m, const uint8_t* field, uint32_t page, bool all
   const uint32_t planes = (mask & 1 ? 0xFFu : 0) | (mask & 2 ? 0xFF00u : 0) |
                           (mask & 4 ? 0xFF0000u : 0) | (mask & 8 ? 0xFF000000u : 0);
   uint32_t* levels = written ? written->cells.data() + page * kPageBytes : nullptr;
+  // The cells to draw, gathered first without a branch per cell (in a
+  // running water about half the levels stand), then drawn in order.
+  uint16_t cells[kPageBytes];
+  uint8_t cellLevels[kPageBytes];
+  uint32_t count = 0;
   for (int y = 1; y <= 100; ++y) {
     const uint8_t* row = field + 4 * (y * kFieldColumns + 1);
-    for (int x = 0; x < 80; ++x) {
+    for (uint32_t x = 0; x < 80; ++x) {
       int32_t h;
       std::memcpy(&h, row + 4 * x, 4);
       const uint8_t level = waterLevel(h);
-      const uint32_t cell = uint32_t(y - 1) * 80 + uint32_t(x);
+      const uint32_t cell = uint32_t(y - 1) * 80 + x;
+      bool draw = true;
       if (levels) {
         const uint32_t want = (levels[cell] & ~planes) | (level * 0x01010101u & planes);
         // The last cell is always drawn: it leaves the latches where a full
         // render leaves them.
-        if (want == levels[cell] && cell != kPageBytes - 1) continue;
+        draw = want != levels[cell] || cell == kPageBytes - 1;
         levels[cell] = want;
       }
-      m.read8(base + cell);  // loads the latches
-      m.write8(base + cell, level);
+      cells[count] = uint16_t(cell);
+      cellLevels[count] = level;
+      count += draw;
     }
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    m.read8(base + cells[i]);  // loads the latches
+    m.write8(base + cells[i], cellLevels[i]);
   }
   runtime::writeGraphics(m, 0x08, 0xFF);
   runtime::writeSequencer(m, 0x02, 0x0F);

@@ -4,16 +4,66 @@
 
 namespace intro {
 
-void mapRows(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture,
-             TextureLayout layout) {
-  uint8_t bytes[80];
+namespace {
+
+// Four 32-bit lanes, one per plane (GCC and Clang vector extension: SSE2
+// on x86-64, plain scalar code where there is no vector unit).
+using Lanes = uint32_t __attribute__((vector_size(16)));
+
+template <TextureLayout kLayout>
+Lanes texelOffsets(Lanes u, Lanes v) {
+  if constexpr (kLayout == TextureLayout::k512x128) return ((v >> 25) << 9) | (u >> 23);
+  return ((v >> 24) << 8) | (u >> 24);
+}
+
+// Pixel x of row r samples u[r] + (x + 4) * s0: along a plane row (x = 4i +
+// q) the position moves by 4 * s0, so the four planes advance side by side
+// in wrapping 32-bit sums, the same values as the products.
+template <TextureLayout kLayout>
+void mapRowOf(const TextureMapping& map, const uint8_t* texture, int r, uint8_t (&planes)[4][80]) {
+  const uint32_t s0 = uint32_t(map.m0) + uint32_t(r) * uint32_t(map.d0);
+  const uint32_t s1 = uint32_t(map.m1) + uint32_t(r) * uint32_t(map.d1);
+  const uint32_t u0 = map.u[r] + 4 * s0, v0 = map.v[r] + 4 * s1;
+  Lanes u = {u0, u0 + s0, u0 + 2 * s0, u0 + 3 * s0};
+  Lanes v = {v0, v0 + s1, v0 + 2 * s1, v0 + 3 * s1};
+  const Lanes du = Lanes{} + 4 * s0, dv = Lanes{} + 4 * s1;
+  for (int i = 0; i < 80; ++i, u += du, v += dv) {
+    const Lanes at = texelOffsets<kLayout>(u, v);
+    planes[0][i] = texture[at[0]];
+    planes[1][i] = texture[at[1]];
+    planes[2][i] = texture[at[2]];
+    planes[3][i] = texture[at[3]];
+  }
+}
+
+template <TextureLayout kLayout>
+void mapPage(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture) {
+  uint8_t planes[4][80];
   for (int r = 0; r < 200; ++r) {
+    mapRowOf<kLayout>(map, texture, r, planes);
     for (int q = 0; q < 4; ++q) {
-      for (int i = 0; i < 80; ++i) bytes[i] = sampleTexel(map, texture, 4 * i + q, r, layout);
       runtime::writeSequencer(m, 0x02, uint8_t(1 << q));
-      m.writeBlock(runtime::kVideoBase + page + uint32_t(r) * 80, bytes, 80);
+      m.writeBlock(runtime::kVideoBase + page + uint32_t(r) * 80, planes[q], 80);
     }
   }
+}
+
+}  // namespace
+
+void mapRow(const TextureMapping& map, const uint8_t* texture, int r, TextureLayout layout,
+            uint8_t (&planes)[4][80]) {
+  if (layout == TextureLayout::k512x128)
+    mapRowOf<TextureLayout::k512x128>(map, texture, r, planes);
+  else
+    mapRowOf<TextureLayout::k256x256>(map, texture, r, planes);
+}
+
+void mapRows(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture,
+             TextureLayout layout) {
+  if (layout == TextureLayout::k512x128)
+    mapPage<TextureLayout::k512x128>(m, page, map, texture);
+  else
+    mapPage<TextureLayout::k256x256>(m, page, map, texture);
 }
 
 }  // namespace intro

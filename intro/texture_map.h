@@ -37,6 +37,11 @@ inline uint8_t sampleTexel(const TextureMapping& map, const uint8_t* texture, in
   return texture[texelOffset(u, v, layout)];
 }
 
+// The four plane rows of screen row r (plane q holds pixels 4i + q), each
+// texel the one sampleTexel gives.
+void mapRow(const TextureMapping& map, const uint8_t* texture, int r, TextureLayout layout,
+            uint8_t (&planes)[4][80]);
+
 // One 320 x 200 frame into the unchained page at `page`: rows from the top,
 // within a row the planes 0 to 3.
 void mapRows(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture,

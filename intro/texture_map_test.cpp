@@ -62,5 +62,46 @@ TEST(TextureMap, MapRowsFillsEveryPlaneOfThePage) {
   }
 }
 
+// The plane rows step the sampling point along in sums; they must land on
+// the texels of the per-pixel products wherever those wrap: steps near the
+// ends of the 32-bit range, row changes that overflow, starts near 2^32.
+TEST(TextureMap, PlaneRowsMatchThePerPixelSamplesWhereverTheSumsWrap) {
+  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 29);
+  const struct {
+    const char* name;
+    int32_t m0, m1, d0, d1;
+    uint32_t u, v, du, dv;  // row r starts at u + r * du, v + r * dv
+  } cases[] = {
+      {"still", 0, 0, 0, 0, 0x7E000000, 0x80000000, 0, 0},
+      {"turned", 0x00C00000, 0x00300000, -0x1000, 0x2000, 0x12345678, 0x80000000, 0x00A00000,
+       0xFEE00000},
+      {"steps at the range's ends", INT32_MIN, INT32_MAX, 0, 0, 0xFFFFFFF0, 0x0000000F, 0x9E3779B9,
+       0x7F4A7C15},
+      {"row changes that overflow", 0x40000000, -0x40000000, 0x7FFFFFFF, INT32_MIN + 1, 0xFFFFFFFF,
+       0xFFFFFFFF, 0xFFFFFFFF, 1},
+      {"tiny steps", 1, -1, 1, -1, 0x00FFFFFF, 0x01FFFFFF, 0x00800000, 0xFF000000},
+  };
+  for (const auto& c : cases) {
+    TextureMapping map;
+    map.m0 = c.m0;
+    map.m1 = c.m1;
+    map.d0 = c.d0;
+    map.d1 = c.d1;
+    for (int r = 0; r < 200; ++r) {
+      map.u[r] = c.u + uint32_t(r) * c.du;
+      map.v[r] = c.v + uint32_t(r) * c.dv;
+    }
+    for (TextureLayout layout : {TextureLayout::k512x128, TextureLayout::k256x256}) {
+      for (int r = 0; r < 200; ++r) {
+        uint8_t planes[4][80];
+        mapRow(map, texture.data(), r, layout, planes);
+        for (int x = 0; x < 320; ++x)
+          ASSERT_EQ(planes[x % 4][x / 4], sampleTexel(map, texture.data(), x, r, layout))
+              << c.name << " layout " << int(layout) << " pixel " << x << "," << r;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace intro

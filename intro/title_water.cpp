@@ -96,32 +96,83 @@ void dropBump(uint8_t* field, const runtime::CosTable& cos, int cx, int cy, int 
   }
 }
 
-void rippleStep(const uint8_t* current, uint8_t* previous, bool damped) {
-  for (int y = 1; y <= 100; ++y) {
-    for (int x = 1; x <= 80; ++x) {
-      // Wrapping sums: heights that grow without damping never overflow
-      // into undefined behaviour.
-      uint32_t s = uint32_t(heightAt(current, x + 1, y)) + uint32_t(heightAt(current, x - 1, y)) +
-                   uint32_t(heightAt(current, x, y - 1)) + uint32_t(heightAt(current, x, y + 1));
-      int32_t t = int32_t(uint32_t(int32_t(s) >> 1) - uint32_t(heightAt(previous, x, y)));
-      if (damped) t = int32_t(uint32_t(t) - uint32_t(t >> 8));
-      setHeight(previous, x, y, t);
-    }
+namespace {
+
+// One row of the ripple on plain arrays: `out` holds the previous heights
+// and takes the next. Wrapping sums: heights that grow without damping
+// never overflow into undefined behaviour.
+template <bool kDamped>
+void rippleRow(const int32_t* above, const int32_t* here, const int32_t* below, int32_t* out) {
+  for (int x = 1; x <= 80; ++x) {
+    const uint32_t s =
+        uint32_t(here[x + 1]) + uint32_t(here[x - 1]) + uint32_t(above[x]) + uint32_t(below[x]);
+    int32_t t = int32_t(uint32_t(int32_t(s) >> 1) - uint32_t(out[x]));
+    if constexpr (kDamped) t = int32_t(uint32_t(t) - uint32_t(t >> 8));
+    out[x] = t;
   }
 }
 
-void renderHeights(pc::Machine& m, const uint8_t* field, uint32_t page, bool allPlanes,
-                   int parity) {
+}  // namespace
+
+void rippleStep(const uint8_t* current, uint8_t* previous, bool damped) {
+  // The fields are bytes of the machine's RAM: rows go through local
+  // copies, so the loop works on plain arrays and vectorises.
+  constexpr size_t kRowBytes = 4 * kFieldColumns;
+  int32_t rows[3][kFieldColumns], out[kFieldColumns];
+  std::memcpy(rows[0], current, kRowBytes);
+  std::memcpy(rows[1], current + kRowBytes, kRowBytes);
+  for (int y = 1; y <= 100; ++y) {
+    const int32_t* above = rows[(y - 1) % 3];
+    const int32_t* here = rows[y % 3];
+    int32_t* below = rows[(y + 1) % 3];
+    std::memcpy(below, current + (y + 1) * kRowBytes, kRowBytes);
+    uint8_t* target = previous + y * kRowBytes;
+    std::memcpy(out, target, kRowBytes);
+    if (damped)
+      rippleRow<true>(above, here, below, out);
+    else
+      rippleRow<false>(above, here, below, out);
+    std::memcpy(target + 4, out + 1, 4 * 80);
+  }
+}
+
+void renderHeights(pc::Machine& m, const uint8_t* field, uint32_t page, bool allPlanes, int parity,
+                   WrittenLevels* written) {
   const uint8_t mask = allPlanes ? 0x0F : parity == 0 ? 0x05 : 0x0A;
   runtime::writeGraphics(m, 0x08, 0xF8);  // the picture's three bits come from the latches
   runtime::writeSequencer(m, 0x02, mask);
   const uint32_t base = runtime::kVideoBase + page * kPageBytes;
+  const uint32_t planes = (mask & 1 ? 0xFFu : 0) | (mask & 2 ? 0xFF00u : 0) |
+                          (mask & 4 ? 0xFF0000u : 0) | (mask & 8 ? 0xFF000000u : 0);
+  uint32_t* levels = written ? written->cells.data() + page * kPageBytes : nullptr;
+  // The cells to draw, gathered first without a branch per cell (in a
+  // running water about half the levels stand), then drawn in order.
+  uint16_t cells[kPageBytes];
+  uint8_t cellLevels[kPageBytes];
+  uint32_t count = 0;
   for (int y = 1; y <= 100; ++y) {
-    for (int x = 1; x <= 80; ++x) {
-      const uint32_t at = base + uint32_t(y - 1) * 80 + uint32_t(x - 1);
-      m.read8(at);  // loads the latches
-      m.write8(at, waterLevel(heightAt(field, x, y)));
+    const uint8_t* row = field + 4 * (y * kFieldColumns + 1);
+    for (uint32_t x = 0; x < 80; ++x) {
+      int32_t h;
+      std::memcpy(&h, row + 4 * x, 4);
+      const uint8_t level = waterLevel(h);
+      const uint32_t cell = uint32_t(y - 1) * 80 + x;
+      bool draw = true;
+      if (levels) {
+        const uint32_t want = (levels[cell] & ~planes) | (level * 0x01010101u & planes);
+        // The last cell is always drawn: it leaves the latches where a full
+        // render leaves them.
+        draw = want != levels[cell] || cell == kPageBytes - 1;
+        levels[cell] = want;
+      }
+      cells[count] = uint16_t(cell);
+      cellLevels[count] = level;
+      count += draw;
     }
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    m.read8(base + cells[i]);  // loads the latches
+    m.write8(base + cells[i], cellLevels[i]);
   }
   runtime::writeGraphics(m, 0x08, 0xFF);
   runtime::writeSequencer(m, 0x02, 0x0F);
@@ -146,11 +197,11 @@ bool WaterRun::runSteps(int target, bool damped) {
     rt.playerCommand(2);
     if (pageDrawn != pageShown) {
       // A new page gets every plane at once before it is shown.
-      renderHeights(rt.pc, field(previous), pageDrawn, true, parity);
+      renderHeights(rt.pc, field(previous), pageDrawn, true, parity, &written);
       runtime::setStartAddress(rt.pc, uint16_t(pageDrawn * kPageBytes));
       pageShown = pageDrawn;
     } else {
-      renderHeights(rt.pc, field(previous), pageDrawn, false, parity);
+      renderHeights(rt.pc, field(previous), pageDrawn, false, parity, &written);
     }
     std::swap(current, previous);
     parity = 1 - parity;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "intro/intro_part.h"
 
@@ -47,9 +48,20 @@ inline uint8_t waterLevel(int32_t h) {
   uint32_t l = h < 0 ? 0u - uint32_t(h) : uint32_t(h);
   return uint8_t(l >= 256 ? 0xF8 : l & 0xF8);
 }
+// The levels the water has written into the two pages, as the program
+// keeps them: byte q of a cell's word is plane q's level. Both pages start
+// at level 0 everywhere (the screen is cleared and only the pictures' three
+// bits are written), and only renderHeights writes the high bits after.
+struct WrittenLevels {
+  std::vector<uint32_t> cells = std::vector<uint32_t>(2 * 8000, 0);  // page 0, then page 1
+};
+
 // The levels of `field` into the high five bits of page `page` (0 or 1,
 // 8000 bytes a plane): all planes, or planes 0 and 2 (parity 0) or 1 and 3.
-void renderHeights(pc::Machine& m, const uint8_t* field, uint32_t page, bool allPlanes, int parity);
+// With `written`, a cell whose level stands in every plane drawn is left
+// alone (writing it would store what is there), and `written` follows.
+void renderHeights(pc::Machine& m, const uint8_t* field, uint32_t page, bool allPlanes, int parity,
+                   WrittenLevels* written = nullptr);
 
 // The running simulation: the two fields, the pages and the step counter.
 struct WaterRun {
@@ -60,6 +72,7 @@ struct WaterRun {
   int parity = 0;
   uint32_t pageDrawn = 0, pageShown = 0;
   int step = 0;
+  WrittenLevels written{};
 
   uint8_t* field(uint32_t linear);
   void palette(uint32_t offset);

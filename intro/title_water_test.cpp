@@ -179,6 +179,88 @@ TEST_F(Render, LevelsGoIntoTheHighBitsOfTheChosenPlanes) {
   }
 }
 
+// Every cell of a whole field, edges and corners too, with heights near the
+// ends of the 32-bit range where the sums wrap: the next heights are the
+// neighbours' average less the previous height, damped or not.
+TEST(RippleStepOverAWholeField, EveryCellTakesItsNeighboursAverage) {
+  for (bool damped : {false, true}) {
+    std::vector<uint8_t> current(kFieldBytes, 0), previous(kFieldBytes, 0);
+    for (int y = 1; y <= 100; ++y)
+      for (int x = 1; x <= 80; ++x) {
+        const uint32_t h = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u);
+        setHeight(current.data(), x, y, int32_t(h));
+        setHeight(previous.data(), x, y, int32_t(h * 7u + 12345u));
+      }
+    std::vector<uint8_t> next = previous;
+    rippleStep(current.data(), next.data(), damped);
+    for (int y = 0; y < kFieldRows; ++y)
+      for (int x = 0; x < kFieldColumns; ++x) {
+        int64_t want = 0;  // the border stays 0
+        if (x >= 1 && x <= 80 && y >= 1 && y <= 100) {
+          auto h = [&current](int cx, int cy) { return int64_t(heightAt(current.data(), cx, cy)); };
+          const int32_t sum =
+              int32_t(uint32_t(h(x + 1, y) + h(x - 1, y) + h(x, y - 1) + h(x, y + 1)));
+          int64_t t = int32_t(uint32_t(sum >> 1) - uint32_t(heightAt(previous.data(), x, y)));
+          if (damped) t = int32_t(uint32_t(t) - uint32_t(int32_t(t) >> 8));
+          want = t;
+        }
+        ASSERT_EQ(heightAt(next.data(), x, y), want)
+            << "cell " << x << "," << y << (damped ? " damped" : "");
+      }
+  }
+}
+
+// Renders that skip the cells whose level stands leave both pages and the
+// latches exactly as full renders do, through a run of steps that change
+// everything, nothing, only the last cell, or cells in some planes only.
+TEST(RenderSkippingStandingLevels, LeavesThePagesAndLatchesOfFullRenders) {
+  runtime::testing::MachineFixture full, skipping;
+  WrittenLevels written;
+  for (pc::Machine* m : {full.machine.get(), skipping.machine.get()}) {
+    runtime::setUnchained(*m);
+    runtime::clearVideo(*m, 0, 65536);
+    const std::vector<uint8_t> low = testing::titlePicture(5);
+    runtime::putChunky(*m, 0, low.data(), 8000);
+    runtime::putChunky(*m, 8000, testing::titlePicture(6).data(), 8000);
+  }
+  std::vector<uint8_t> field(kFieldBytes, 0);
+  auto fill = [&field](int seed) {
+    for (int y = 1; y <= 100; ++y)
+      for (int x = 1; x <= 80; ++x)
+        setHeight(field.data(), x, y, ((x * 131 + y * 71 + seed * 977) % 700) - 350);
+  };
+  const struct {
+    const char* what;
+    uint32_t page;
+    bool all;
+    int parity;
+    int seed;      // new heights; -1 keeps the last ones
+    int lastCell;  // when not 0: the height of cell (80, 100) before the render
+  } steps[] = {
+      {"first levels, every plane", 0, true, 0, 1, 0},
+      {"the same again", 0, true, 0, -1, 0},
+      {"planes 0 and 2 anew", 0, false, 0, 2, 0},
+      {"planes 1 and 3 catch up", 0, false, 1, -1, 0},
+      {"every plane, nothing new", 0, true, 1, -1, 0},
+      {"only the last cell", 0, false, 1, -1, 300},
+      {"the other page", 1, true, 0, 3, 0},
+      {"back on page 0, two planes", 0, false, 0, 4, -17},
+      {"page 1 with page 0's heights", 1, false, 1, -1, 0},
+      {"calm water", 1, true, 0, 5, 0},
+  };
+  for (const auto& step : steps) {
+    if (step.seed >= 0) fill(step.seed);
+    if (step.lastCell != 0) setHeight(field.data(), 80, 100, step.lastCell);
+    renderHeights(*full.machine, field.data(), step.page, step.all, step.parity);
+    renderHeights(*skipping.machine, field.data(), step.page, step.all, step.parity, &written);
+    for (uint32_t at = 0; at < 16000; ++at)
+      for (int q = 0; q < 4; ++q)
+        ASSERT_EQ(skipping.machine->vga().plane(q, at), full.machine->vga().plane(q, at))
+            << step.what << ": plane " << q << " byte " << at;
+    EXPECT_EQ(skipping.machine->vga().latches(), full.machine->vga().latches()) << step.what;
+  }
+}
+
 // The title water from a started intro part, with keys at chosen frames.
 class Effect : public ::testing::Test {
  protected:
@@ -217,6 +299,7 @@ TEST_F(Effect, ANewPageGetsAllPlanesAndIsShownThenTwoPlanesAStep) {
   // The next step writes only planes 1 and 3 (parity 1): clear them all
   // first and see which come back.
   runtime::clearVideo(fx.m(), 8000, 8000);
+  water.written = WrittenLevels{};  // the run's record of its levels follows the clear
   ASSERT_FALSE(water.runSteps(2, false));
   const uint8_t expectSet[4] = {0, 1, 0, 1};
   for (int q = 0; q < 4; ++q) {

@@ -8,6 +8,7 @@
 #include "content/image_palette.h"
 #include "content/image_text.h"
 #include "formats/morph_format.h"
+#include "formats/palette_format.h"
 
 namespace content {
 
@@ -111,7 +112,7 @@ Bytes morphMeshFile(const std::array<Point, 40>& mesh) {
 
 void addMorph(Registry& registry) {
   const Canvas interlude = paintMorphInterlude();
-  Bytes chaos(768, 0);
+  Bytes chaos(formats::kPaletteBytes, 0);
   placeColours(chaos, 1, medianCut({&interlude}, 255));
   registry.addMember("CHAOS4C2.PIX", ditherDiffused(interlude, {&chaos, 0, 256}));
   registry.addMember("CHAOS4C2.PAL", chaos);
@@ -125,7 +126,7 @@ void addMorph(Registry& registry) {
   std::vector<const Canvas*> all;
   for (auto& p : portraits) all.push_back(&p.picture);
   for (auto& n : names) all.push_back(&n);
-  Bytes palette(768, 0);  // entry 0 stays black: the unused screen columns
+  Bytes palette(formats::kPaletteBytes, 0);  // entry 0 stays black: the unused screen columns
   placeColours(palette, 1, medianCut(all, 255));
   for (int k = 0; k < kMorphPeople; ++k) {
     std::string digit(1, char('0' + k));

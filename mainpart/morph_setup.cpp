@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/palette_format.h"
 #include "mainpart/morph.h"
 #include "runtime/vga_services.h"
 
@@ -14,7 +15,7 @@ void scrollInInterlude(MainPart& part, uint32_t work) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
   rt.loadFile("chaos4c2.pix", work, 128000);
-  rt.loadFile("chaos4c2.pal", part.palette.data(), 768);
+  rt.loadFile("chaos4c2.pal", part.palette.data(), formats::kPaletteBytes);
   runtime::blackPalette(m);
   runtime::waitRetrace(m);
   runtime::setCellHeight(m, 0);  // 400 rows of 80 bytes
@@ -84,7 +85,7 @@ void morphSetUp(MainPart& part) {
 
   scrollInInterlude(part, d.work);
 
-  rt.loadFile("FOTO0.PAL", d.palette, 768);
+  rt.loadFile("FOTO0.PAL", d.palette, formats::kPaletteBytes);
   for (int n = 0; n < kMorphPortraits; ++n) loadPortrait(rt, d, n);
 
   std::array<uint8_t*, 16> tables;

@@ -64,8 +64,9 @@ LandscapeData makeLandscape() {
   return d;
 }
 
-void addLandscape(Registry& registry) {
-  LandscapeData d = makeLandscape();
+void addLandscape(Registry& registry) { addLandscapeMembers(registry, makeLandscape()); }
+
+void addLandscapeMembers(Registry& registry, const LandscapeData& d) {
   // Packed to unpack in place at the end of the effect's map block.
   Lzss3Options options;
   options.inPlace = true;

@@ -75,5 +75,8 @@ std::vector<uint8_t> hermiteCurveFile(const std::vector<double>& values,
 double landKnotTime(int k);
 
 void addLandscape(Registry& registry);
+// The members of made data: the two maps packed to unpack in place, the
+// palette and the four curves.
+void addLandscapeMembers(Registry& registry, const LandscapeData& d);
 
 }  // namespace content

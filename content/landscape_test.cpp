@@ -8,19 +8,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/landscape_data_testing.h"
 #include "content/lzss3_encoder.h"
 #include "formats/landscape_curve.h"
 #include "formats/lzss3_decode.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
 
 constexpr uint32_t kBlock = 0x200064;
 
-const LandscapeData& data() {
-  static const LandscapeData d = makeLandscape();
-  return d;
-}
+const LandscapeData& data() { return landscapetest::landscapeData(); }
 
 formats::PathCurve curveOf(const std::vector<uint8_t>& file) {
   return {formats::readLe32(file.data()), 0, file.data() + 4};
@@ -81,10 +80,9 @@ TEST(LandscapeContent, ColourMapUsesTheRampsByGround) {
 
 TEST(LandscapeContent, PaletteHasTheOpeningColourSkyAndHaze) {
   const auto& p = data().palette;
-  ASSERT_EQ(p.size(), 768u);
+  ASSERT_EQ(formats::checkPalette(p.data(), p.size()), "");
   EXPECT_EQ((std::vector<uint8_t>(p.begin() + 207, p.begin() + 210)),
             (std::vector<uint8_t>{10, 30, 36}));
-  for (uint8_t v : p) EXPECT_LT(v, 64);
   // The sky is lighter and bluer than the haze under it.
   EXPECT_GT(p[3 * 6 + 2], p[3 * 35 + 2]);
   EXPECT_GT(p[3 * 6 + 2], p[3 * 6]);

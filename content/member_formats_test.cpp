@@ -15,8 +15,10 @@
 #include "content/rubber.h"
 #include "content/shatter.h"
 #include "content/waves.h"
+#include "formats/intro_title_format.h"
 #include "formats/palette_format.h"
 #include "formats/planar_picture_format.h"
+#include "formats/planet_map_format.h"
 #include "formats/plasma_remap_format.h"
 #include "formats/rubber_figure_format.h"
 #include "formats/waves_format.h"
@@ -56,6 +58,27 @@ TEST(GeneratedMembers, EveryPaletteIsWholeWithSixBitLevels) {
     EXPECT_EQ(formats::checkPalette(bytes.data(), bytes.size()), "") << name;
   }
   EXPECT_GT(palettes, 0) << "no palette was generated";
+}
+
+TEST(GeneratedMembers, TheIntroTitlesHoldOnlyTheirEightColours) {
+  const Registry& r = generated();
+  for (const char* name : {"PRESEN00.PIX", "PRESEN01.PIX"}) {
+    ASSERT_TRUE(r.has(name)) << name;
+    const Bytes& bytes = r.member(name);
+    EXPECT_EQ(formats::checkIntroTitle(bytes.data(), bytes.size()), "") << name;
+  }
+  for (const char* name : {"PRESEN00.PAL", "PRESEN01.PAL"}) {
+    const Bytes& palette = r.member(name);
+    ASSERT_GE(palette.size(), formats::kIntroTitleColourBytes) << name;
+    EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + formats::kIntroTitleColourBytes,
+                           introTitleColours().begin()))
+        << name << " starts with the titles' colours";
+  }
+}
+
+TEST(GeneratedMembers, ThePlanetMapIsWhole) {
+  ASSERT_TRUE(generated().has("PL.PIX"));
+  EXPECT_EQ(generated().member("PL.PIX").size(), formats::kPlanetMapBytes);
 }
 
 TEST(GeneratedMembers, BackgroundsAndFiguresReadWithTheirPalettes) {

@@ -1,9 +1,11 @@
-// The palette, the waves' tables and the plasma's remap table: their
-// checks, and the indexing both the generators and the effects use.
+// The palette, the intro's titles, the waves' tables and the plasma's
+// remap table: their checks, and the indexing both the generators and the
+// effects use.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "formats/intro_title_format.h"
 #include "formats/palette_format.h"
 #include "formats/plasma_remap_format.h"
 #include "formats/waves_format.h"
@@ -33,6 +35,10 @@ TEST(TableFormats, ChecksRefuseWrongSizesAndValuesOutOfRange) {
       {"a ring map a byte over", checkWavesMap, kWavesMapBytes + 1, SIZE_MAX, 0, "5121 bytes"},
       {"a ring beyond the last", checkWavesMap, kWavesMapBytes, wavesMapIndex(3, 7), 128,
        "row 3 column 7"},
+      {"a title", checkIntroTitle, kIntroTitleBytes, 31999, 7, ""},
+      {"a title a row short", checkIntroTitle, kIntroTitleBytes - 320, SIZE_MAX, 0, "31680 bytes"},
+      {"a title with a ninth colour", checkIntroTitle, kIntroTitleBytes, 320 * 99 + 5, 8,
+       "pixel (5, 99)"},
       {"a remap table", checkRemap, kRemapBytes, 1, 100, ""},
       {"a remap table a pixel short", checkRemap, kRemapBytes - 2, SIZE_MAX, 0, "127998 bytes"},
       {"a remap row beyond the grid", checkRemap, kRemapBytes, 2 * (320 * 5 + 9), 100,

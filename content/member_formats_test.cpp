@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "content/dots_title.h"
 #include "content/intro_titles.h"
@@ -16,6 +17,7 @@
 #include "content/shatter.h"
 #include "content/waves.h"
 #include "formats/intro_title_format.h"
+#include "formats/morph_format.h"
 #include "formats/palette_format.h"
 #include "formats/planar_picture_format.h"
 #include "formats/planet_map_format.h"
@@ -73,6 +75,24 @@ TEST(GeneratedMembers, TheIntroTitlesHoldOnlyTheirEightColours) {
     EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + formats::kIntroTitleColourBytes,
                            introTitleColours().begin()))
         << name << " starts with the titles' colours";
+  }
+}
+
+TEST(GeneratedMembers, TheMorphsPicturesHaveTheirSizes) {
+  const Registry& r = generated();
+  struct Case {
+    std::string name;
+    uint32_t bytes;
+  };
+  std::vector<Case> cases = {{"CHAOS4C2.PIX", formats::kMorphInterludeBytes}};
+  for (int k = 0; k < formats::kMorphPortraits; ++k) {
+    const std::string digit(1, char('0' + k));
+    cases.push_back({"FOTO" + digit + ".PIX", formats::kMorphPortraitBytes});
+    cases.push_back({"NAME" + digit + ".PIX", formats::kMorphNameBytes});
+  }
+  for (const Case& c : cases) {
+    ASSERT_TRUE(r.has(c.name)) << c.name;
+    EXPECT_EQ(r.member(c.name).size(), c.bytes) << c.name;
   }
 }
 

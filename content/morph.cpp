@@ -40,7 +40,7 @@ void centredLine(Canvas& c, const std::string& text, int size, int centreY, cons
 
 Canvas paintMorphName(int person) {
   const Name& n = kNames[person];
-  Canvas c(88, 200);
+  Canvas c(formats::kMorphNameWidth, formats::kMorphNameHeight);
   Rgb tint = hexColour(n.tint);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 88; ++x) {
@@ -65,7 +65,7 @@ Canvas paintMorphName(int person) {
 
 // A spiral of glowing gas in a dark field of stars, the caption below.
 Canvas paintMorphInterlude() {
-  Canvas c(320, 400);
+  Canvas c(formats::kMorphInterludeWidth, formats::kMorphInterludeHeight);
   Noise n(91), stars(92);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 320; ++x) {

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "content/registry.h"
+#include "formats/landscape_map_format.h"
 
 namespace content {
 
-constexpr int kLandSide = 1024;
+using formats::kLandSide;
 constexpr int kLandSegments = 45;
 constexpr int kLandPathFrames = 4366;
 constexpr int kLandWaterLevel = 4;

@@ -11,18 +11,23 @@
 #                 as a test with the label `fuzz`
 #   *_main.cpp    entry points of executables, added by the folder itself
 #
-# lumenf_folder(NAME [DEPS libs...] [TEST_DEPS libs...] [SHOW_TESTS files...])
+# lumenf_folder(NAME [DEPS libs...] [TEST_DEPS libs...] [SHOW_TESTS files...]
+#               [SHARED_FIXTURES group=filter...])
 #   DEPS        what the library links (and whose headers it may include)
 #   TEST_DEPS   what the tests and benchmarks link besides the library
 #   SHOW_TESTS  *_test.cpp files of whole-show runs (slow): a second test
 #               executable NAME_show_tests with the label `show`
+#   SHARED_FIXTURES  unit tests that share a costly fixture (a gtest filter
+#               such as `Suite.*:Other.Case`) run as one ctest test named
+#               `group`, in one process, so that the fixture is built once
+#               (ctest runs every other case in a process of its own)
 #
 # Include paths are per target: a library sees the headers of its own folder
 # and of the libraries it links, through build/include/<folder>/<folder>, a
 # link to the source folder. An include of a folder the target does not link
 # fails to compile; tests/layering_test.cpp checks the order of the layers.
 function(lumenf_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;SHOW_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;SHOW_TESTS;SHARED_FIXTURES" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(include_root ${CMAKE_BINARY_DIR}/include/${folder})
   if(NOT EXISTS ${include_root}/${folder})
@@ -74,11 +79,12 @@ function(lumenf_folder name)
     target_include_directories(${name} INTERFACE ${include_root})
   endif()
   if(test_sources)
-    lumenf_test_executable(${name}_tests unit "${test_sources};${testing_sources}" ${name}
+    lumenf_test_executable(${name}_tests unit "${test_sources};${testing_sources}"
+                           "${ARG_SHARED_FIXTURES}" ${name}
                            ${ARG_TEST_DEPS})
   endif()
   if(show_sources)
-    lumenf_test_executable(${name}_show_tests show "${show_sources};${testing_sources}" ${name}
+    lumenf_test_executable(${name}_show_tests show "${show_sources};${testing_sources}" "" ${name}
                            ${ARG_TEST_DEPS})
   endif()
   if(bench_sources)
@@ -103,16 +109,37 @@ function(lumenf_folder name)
   endforeach()
 endfunction()
 
-# A GoogleTest executable whose tests carry `label`.
-function(lumenf_test_executable target label sources)
+# A GoogleTest executable whose tests carry `label`; `groups` is a list of
+# group=filter, each run as one test (see SHARED_FIXTURES above).
+function(lumenf_test_executable target label sources groups)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
   # Both variables reach every test through `cmake -E env` (a test
   # property list would split at the ";" and keep only the first).
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;LUMENF_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMENF_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  set(grouped "")
+  foreach(g ${groups})
+    string(FIND "${g}" "=" at)
+    string(SUBSTRING "${g}" 0 ${at} group)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${g}" ${at} -1 filter)
+    # add_test runs a target through its CROSSCOMPILING_EMULATOR as well.
+    add_test(NAME ${group} COMMAND ${target} --gtest_filter=${filter}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${group} PROPERTIES LABELS ${label})
+    if(grouped)
+      string(APPEND grouped ":")
+    endif()
+    string(APPEND grouped "${filter}")
+  endforeach()
+  set(discovery "")
+  if(grouped)
+    set(discovery TEST_FILTER "-${grouped}")
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
+    ${discovery}
     PROPERTIES LABELS ${label})
 endfunction()

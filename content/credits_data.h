@@ -5,11 +5,12 @@
 #pragma once
 
 #include "content/registry.h"
+#include "formats/credits_words_format.h"
 
 namespace content {
 
-constexpr int kCreditsWordCount = 27;
-constexpr int kCreditsWordBytes = 1700;  // 160 rows x 85 cells, one bit a cell
+using formats::kCreditsWordBytes;  // 160 rows x 85 cells, one bit a cell
+using formats::kCreditsWordCount;
 
 Bytes creditsPalette();
 Bytes creditsFont();

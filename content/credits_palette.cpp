@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/credits_data.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
@@ -25,7 +26,7 @@ void ramp(Bytes& pal, int first, int last, Colour a, Colour b) {
 }  // namespace
 
 Bytes creditsPalette() {
-  Bytes pal(768, 0);
+  Bytes pal(formats::kPaletteBytes, 0);
   ramp(pal, 1, 40, {0, 0, 12}, {0, 1, 34});
   ramp(pal, 40, 75, {0, 1, 34}, {0, 4, 63});
   ramp(pal, 75, 114, {0, 4, 63}, {63, 0, 63});

@@ -14,7 +14,7 @@
 namespace content {
 namespace {
 
-constexpr int kRows = 160, kCells = 85;
+constexpr int kRows = formats::kCreditsWordRows, kCells = formats::kCreditsWordCells;
 constexpr int kMaxWidth = 150, kMaxHeight = 66;
 
 const char* const kWords[kCreditsWordCount] = {
@@ -75,8 +75,7 @@ void placeWord(const std::string& word, uint8_t* bitmap) {
           if (ink.mask.at(x1, y1) < 0.5f) continue;
           int row = x0 + x1 - ink.left, cell = kCells - 1 - y;
           if (row < 0 || row >= kRows || cell < 0 || cell >= kCells) continue;
-          int bit = row * kCells + cell;
-          bitmap[bit >> 3] = uint8_t(bitmap[bit >> 3] | (1 << (bit & 7)));
+          formats::setCreditsWordBit(bitmap, formats::creditsWordBit(row, cell));
         }
       y += 4;
     }

@@ -13,6 +13,7 @@
 #include "content/image_dither.h"
 #include "content/image_palette.h"
 #include "content/image_text.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
@@ -101,7 +102,7 @@ Canvas paintDotsTitle() {
 
 void addDotsTitle(Registry& registry) {
   const Canvas card = paintDotsTitle();
-  Bytes palette(768, 0);
+  Bytes palette(formats::kPaletteBytes, 0);
   placeColours(palette, 1, medianCut({&card}, 255));
   Bytes pixels = ditherDiffused(card, {&palette, 0, 256});
   pixels[0] = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "formats/palette_format.h"
+
 namespace content {
 namespace {
 
@@ -145,7 +147,7 @@ std::vector<Colour6> rampColours(const std::vector<Rgb>& stops, int count) {
 }
 
 void placeColours(std::vector<uint8_t>& palette, int first, const std::vector<Colour6>& colours) {
-  palette.resize(768, 0);
+  palette.resize(formats::kPaletteBytes, 0);
   for (size_t i = 0; i < colours.size() && first + i < 256; ++i) {
     for (int k = 0; k < 3; ++k) palette[(first + i) * 3 + k] = colours[i][k] & 63;
   }

@@ -5,6 +5,8 @@
 
 #include "content/image_dither.h"
 #include "content/image_text.h"
+#include "formats/intro_title_format.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
@@ -76,19 +78,20 @@ Canvas paintIntroTitle(int k) {
 
 Bytes introTitlePixels(int k) {
   const Canvas full = paintIntroTitle(k);
-  Canvas half(320, 100);
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 320; ++x)
+  using formats::kIntroTitleRows, formats::kIntroTitleWidth;
+  Canvas half(kIntroTitleWidth, kIntroTitleRows);
+  for (int y = 0; y < kIntroTitleRows; ++y)
+    for (int x = 0; x < kIntroTitleWidth; ++x)
       half.at(x, y) = mix(full.at(x, 2 * y), full.at(x, 2 * y + 1), 0.5f);
-  std::vector<uint8_t> palette(768, 0);
+  std::vector<uint8_t> palette(formats::kPaletteBytes, 0);
   std::copy(kColours.begin(), kColours.end(), palette.begin());
   // Ordered dithering keeps the open water exactly colour 0.
-  Bytes pixels = ditherOrdered(half, {&palette, 0, 8}, 0.04f);
+  Bytes pixels = ditherOrdered(half, {&palette, 0, int(formats::kIntroTitleColours)}, 0.04f);
   return pixels;
 }
 
 void addIntroTitles(Registry& registry) {
-  Bytes palette(768, 0);
+  Bytes palette(formats::kPaletteBytes, 0);
   std::copy(kColours.begin(), kColours.end(), palette.begin());
   registry.addMember("PRESEN00.PIX", introTitlePixels(0));
   registry.addMember("PRESEN00.PAL", palette);

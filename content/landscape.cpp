@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/lzss3_encoder.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
@@ -31,7 +32,7 @@ void set(std::vector<uint8_t>& pal, int index, Rgb c) {
 }  // namespace
 
 std::vector<uint8_t> makeLandPalette() {
-  std::vector<uint8_t> pal(768, 0);
+  std::vector<uint8_t> pal(formats::kPaletteBytes, 0);
   ramp(pal, kRampWater, {2, 10, 16}, {24, 46, 54});
   set(pal, 69, {10, 30, 36});  // the colour the previous picture fades to
   ramp(pal, kRampSand, {18, 15, 8}, {58, 52, 36});
@@ -63,8 +64,9 @@ LandscapeData makeLandscape() {
   return d;
 }
 
-void addLandscape(Registry& registry) {
-  LandscapeData d = makeLandscape();
+void addLandscape(Registry& registry) { addLandscapeMembers(registry, makeLandscape()); }
+
+void addLandscapeMembers(Registry& registry, const LandscapeData& d) {
   // Packed to unpack in place at the end of the effect's map block.
   Lzss3Options options;
   options.inPlace = true;

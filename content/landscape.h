@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "content/registry.h"
+#include "formats/landscape_map_format.h"
 
 namespace content {
 
-constexpr int kLandSide = 1024;
+using formats::kLandSide;
 constexpr int kLandSegments = 45;
 constexpr int kLandPathFrames = 4366;
 constexpr int kLandWaterLevel = 4;
@@ -75,5 +76,8 @@ std::vector<uint8_t> hermiteCurveFile(const std::vector<double>& values,
 double landKnotTime(int k);
 
 void addLandscape(Registry& registry);
+// The members of made data: the two maps packed to unpack in place, the
+// palette and the four curves.
+void addLandscapeMembers(Registry& registry, const LandscapeData& d);
 
 }  // namespace content

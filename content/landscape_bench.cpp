@@ -6,11 +6,12 @@
 
 #include "content/landscape.h"
 #include "content/lzss3_encoder.h"
+#include "formats/landscape_map_format.h"
 #include "formats/lzss3_decode.h"
 
 namespace {
 
-constexpr size_t kBlock = 0x200064;
+constexpr size_t kBlock = formats::kLandBlock;
 
 void BM_LandscapeUnpackInPlace(benchmark::State& state) {
   content::LandscapeData d = content::makeLandscape();
@@ -21,10 +22,10 @@ void BM_LandscapeUnpackInPlace(benchmark::State& state) {
   std::vector<uint8_t> block(kBlock), window(8192);
   for (auto _ : state) {
     std::copy(ground.begin(), ground.end(), block.end() - long(ground.size()));
-    formats::lzss3DecodeBuffer(block.data(), 1u << 20, block.data() + kBlock - ground.size(),
-                               ground.size(), window.data());
+    formats::lzss3DecodeBuffer(block.data(), formats::kLandMapBytes,
+                               block.data() + kBlock - ground.size(), ground.size(), window.data());
     std::copy(top.begin(), top.end(), block.end() - long(top.size()));
-    formats::lzss3DecodeBuffer(block.data() + 0x100000, 1u << 20,
+    formats::lzss3DecodeBuffer(block.data() + formats::kLandColourOffset, formats::kLandMapBytes,
                                block.data() + kBlock - top.size(), top.size(), window.data());
     benchmark::DoNotOptimize(block.data());
   }

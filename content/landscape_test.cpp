@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/landscape_data_testing.h"
 #include "content/lzss3_encoder.h"
 #include "formats/landscape_curve.h"
+#include "formats/landscape_map_format.h"
 #include "formats/lzss3_decode.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
 
-constexpr uint32_t kBlock = 0x200064;
+constexpr uint32_t kBlock = formats::kLandBlock;
 
-const LandscapeData& data() {
-  static const LandscapeData d = makeLandscape();
-  return d;
-}
+const LandscapeData& data() { return landscapetest::landscapeData(); }
 
 formats::PathCurve curveOf(const std::vector<uint8_t>& file) {
   return {formats::readLe32(file.data()), 0, file.data() + 4};
@@ -32,7 +32,7 @@ int cell(const std::vector<uint8_t>& map, int x, int y) {
 
 TEST(LandscapeContent, HeightMapHasTheRangeAndWrapsWithoutASeam) {
   const auto& h = data().heights;
-  ASSERT_EQ(h.size(), 1u << 20);
+  ASSERT_EQ(h.size(), formats::kLandMapBytes);
   int top = *std::max_element(h.begin(), h.end());
   int bottom = *std::min_element(h.begin(), h.end());
   EXPECT_GE(top, 100);
@@ -81,10 +81,9 @@ TEST(LandscapeContent, ColourMapUsesTheRampsByGround) {
 
 TEST(LandscapeContent, PaletteHasTheOpeningColourSkyAndHaze) {
   const auto& p = data().palette;
-  ASSERT_EQ(p.size(), 768u);
+  ASSERT_EQ(formats::checkPalette(p.data(), p.size()), "");
   EXPECT_EQ((std::vector<uint8_t>(p.begin() + 207, p.begin() + 210)),
             (std::vector<uint8_t>{10, 30, 36}));
-  for (uint8_t v : p) EXPECT_LT(v, 64);
   // The sky is lighter and bluer than the haze under it.
   EXPECT_GT(p[3 * 6 + 2], p[3 * 35 + 2]);
   EXPECT_GT(p[3 * 6 + 2], p[3 * 6]);
@@ -98,15 +97,16 @@ TEST(LandscapeContent, MapsUnpackInPlaceAtTheEndOfTheBlock) {
     const std::vector<uint8_t>* map;
     uint32_t dest;
   };
-  for (const Case& c : {Case{&d.heights, 0}, Case{&d.colours, 0x100000}}) {
+  for (const Case& c : {Case{&d.heights, formats::kLandHeightOffset},
+                        Case{&d.colours, formats::kLandColourOffset}}) {
     std::vector<uint8_t> packed = lzss3Encode(*c.map, options);
     std::vector<uint8_t> block(kBlock, 0);
     std::copy(packed.begin(), packed.end(), block.end() - long(packed.size()));
     std::vector<uint8_t> window(8192);
-    size_t n = formats::lzss3DecodeBuffer(block.data() + c.dest, 1u << 20,
+    size_t n = formats::lzss3DecodeBuffer(block.data() + c.dest, formats::kLandMapBytes,
                                           block.data() + kBlock - packed.size(), packed.size(),
                                           window.data());
-    EXPECT_EQ(n, 1u << 20);
+    EXPECT_EQ(n, formats::kLandMapBytes);
     EXPECT_TRUE(std::equal(c.map->begin(), c.map->end(), block.begin() + c.dest));
   }
 }

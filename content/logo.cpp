@@ -7,6 +7,7 @@
 #include "content/image_dither.h"
 #include "content/image_palette.h"
 #include "content/image_text.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
@@ -222,7 +223,7 @@ Canvas paintLogoTexture() {
 void addLogo(Registry& registry) {
   const Canvas picture = paintLogoPicture();
   const Canvas texture = paintLogoTexture();
-  Bytes palette(768, 0);
+  Bytes palette(formats::kPaletteBytes, 0);
   // Entry 0 stays black; 255 colours shared by the picture and the texture.
   placeColours(palette, 1, medianCut({&picture, &texture}, 255));
   registry.addMember("LOGO1.PAL", palette);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/landscape.h"
+#include "content/landscape_data_testing.h"
 #include "content/lzss3_data_testing.h"
 #include "content/registry.h"
 #include "formats/lzss3_decode.h"
@@ -144,9 +145,8 @@ TEST(Lzss3Encoder, PacksAtLeastAsTightlyAsGreedy) {
 // The members the build ships for the landscape: the generator's own maps,
 // packed with its own options, beat the greedy packer and unpack in place.
 TEST(Lzss3Encoder, TheLandscapeMembersBeatGreedyAndUnpackInPlace) {
-  Registry registry;
-  addLandscape(registry);
-  const LandscapeData d = makeLandscape();
+  const Registry& registry = landscapetest::landscapeMembers();
+  const LandscapeData& d = landscapetest::landscapeData();
   struct Case {
     const char* member;
     const Bytes* map;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "formats/mod_format.h"
+
 namespace content {
 namespace {
 
@@ -58,10 +60,10 @@ Bytes writeMod(const ModSong& song) {
     throw std::invalid_argument("order count out of range");
 
   Bytes out;
-  putName(out, song.title, 20);
-  for (int s = 0; s < kModMaxSamples; ++s) {
+  putName(out, song.title, formats::kModTitleBytes);
+  for (int s = 0; s < formats::kModSamples; ++s) {
     if (size_t(s) >= song.samples.size()) {
-      putName(out, "", 22);
+      putName(out, "", formats::kModSampleNameBytes);
       putWordBE(out, 0);
       out.push_back(0);
       out.push_back(0);
@@ -76,7 +78,7 @@ Bytes writeMod(const ModSong& song) {
     if (sample.loopLength && (sample.loopStart % 2 || sample.loopLength % 2 ||
                               sample.loopStart + sample.loopLength > bytes))
       throw std::invalid_argument("bad loop in sample " + sample.name);
-    putName(out, sample.name, 22);
+    putName(out, sample.name, formats::kModSampleNameBytes);
     putWordBE(out, uint32_t(bytes / 2));
     out.push_back(0);  // finetune 0
     out.push_back(sample.volume);
@@ -90,13 +92,13 @@ Bytes writeMod(const ModSong& song) {
   }
   out.push_back(uint8_t(song.orders.size()));
   out.push_back(127);
-  for (size_t i = 0; i < 128; ++i) {
+  for (size_t i = 0; i < formats::kModOrderSlots; ++i) {
     uint8_t p = i < song.orders.size() ? song.orders[i] : 0;
     if (i < song.orders.size() && p >= song.patterns.size())
       throw std::invalid_argument("order names a missing pattern");
     out.push_back(p);
   }
-  const char* tag = song.channels == 4 ? "M.K." : song.channels == 6 ? "6CHN" : "8CHN";
+  const char* tag = formats::modTagOf(song.channels);
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 
   for (const ModPattern& pattern : song.patterns) {
@@ -105,10 +107,9 @@ Bytes writeMod(const ModSong& song) {
     for (const ModCell& cell : pattern.cells) {
       if (cell.sample > 31 || cell.effect > 15) throw std::invalid_argument("cell out of range");
       uint16_t period = cell.note < 0 ? 0 : modPeriod(cell.note);
-      out.push_back(uint8_t((cell.sample & 0xF0) | (period >> 8)));
-      out.push_back(uint8_t(period));
-      out.push_back(uint8_t(((cell.sample & 0x0F) << 4) | cell.effect));
-      out.push_back(cell.param);
+      uint8_t bytes[formats::kModCellBytes];
+      formats::encodeModCell(bytes, {cell.sample, period, cell.effect, cell.param});
+      out.insert(out.end(), bytes, bytes + formats::kModCellBytes);
     }
   }
   for (const ModSample& sample : song.samples) {

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "content/registry.h"
+#include "formats/mod_format.h"
 
 namespace content {
 
-constexpr int kModRows = 64;
+constexpr int kModRows = formats::kModRows;
 constexpr int kModNotes = 36;
-constexpr int kModMaxSamples = 31;
+constexpr int kModMaxSamples = formats::kModSamples;
 constexpr int kModMaxPatterns = 64;
 
 // Period of note index 0 ... 35 at finetune 0.

@@ -8,6 +8,7 @@
 #include "content/image_palette.h"
 #include "content/image_text.h"
 #include "formats/morph_format.h"
+#include "formats/palette_format.h"
 
 namespace content {
 
@@ -39,7 +40,7 @@ void centredLine(Canvas& c, const std::string& text, int size, int centreY, cons
 
 Canvas paintMorphName(int person) {
   const Name& n = kNames[person];
-  Canvas c(88, 200);
+  Canvas c(formats::kMorphNameWidth, formats::kMorphNameHeight);
   Rgb tint = hexColour(n.tint);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 88; ++x) {
@@ -64,7 +65,7 @@ Canvas paintMorphName(int person) {
 
 // A spiral of glowing gas in a dark field of stars, the caption below.
 Canvas paintMorphInterlude() {
-  Canvas c(320, 400);
+  Canvas c(formats::kMorphInterludeWidth, formats::kMorphInterludeHeight);
   Noise n(91), stars(92);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -111,7 +112,7 @@ Bytes morphMeshFile(const std::array<Point, 40>& mesh) {
 
 void addMorph(Registry& registry) {
   const Canvas interlude = paintMorphInterlude();
-  Bytes chaos(768, 0);
+  Bytes chaos(formats::kPaletteBytes, 0);
   placeColours(chaos, 1, medianCut({&interlude}, 255));
   registry.addMember("CHAOS4C2.PIX", ditherDiffused(interlude, {&chaos, 0, 256}));
   registry.addMember("CHAOS4C2.PAL", chaos);
@@ -125,7 +126,7 @@ void addMorph(Registry& registry) {
   std::vector<const Canvas*> all;
   for (auto& p : portraits) all.push_back(&p.picture);
   for (auto& n : names) all.push_back(&n);
-  Bytes palette(768, 0);  // entry 0 stays black: the unused screen columns
+  Bytes palette(formats::kPaletteBytes, 0);  // entry 0 stays black: the unused screen columns
   placeColours(palette, 1, medianCut(all, 255));
   for (int k = 0; k < kMorphPeople; ++k) {
     std::string digit(1, char('0' + k));

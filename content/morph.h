@@ -9,10 +9,11 @@
 
 #include "content/image_canvas.h"
 #include "content/registry.h"
+#include "formats/morph_format.h"
 
 namespace content {
 
-constexpr int kMorphPeople = 8;
+constexpr int kMorphPeople = formats::kMorphPortraits;
 
 // A portrait and its 40 mesh points (x 0 ... 232, y 0 ... 200).
 struct MorphPortrait {

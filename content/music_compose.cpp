@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "content/music_samples.h"
+#include "formats/mod_format.h"
 
 namespace content {
 namespace {
@@ -403,7 +404,7 @@ Bytes buildModule(const std::string& title, const ModuleTimeline& timeline,
       ModCell& c = pattern.at(m.row, kControlChannel);
       if (c.effect != 0 || c.param != 0)
         throw std::invalid_argument("mark shares its row with a pattern break");
-      c.effect = 0x08;
+      c.effect = formats::kShowMarkEffect;
       c.param = uint8_t(m.mark);
     }
     song.orders.push_back(addPattern(song, pattern));

@@ -5,6 +5,7 @@
 
 #include "content/image_canvas.h"
 #include "content/image_palette.h"
+#include "formats/palette_format.h"
 
 namespace content {
 
@@ -48,7 +49,7 @@ PlanetRamp surface(float height, float temperature, float moisture) {
 }  // namespace
 
 std::vector<uint8_t> makePlanetPalette() {
-  std::vector<uint8_t> palette(768, 0);
+  std::vector<uint8_t> palette(formats::kPaletteBytes, 0);
   for (int k = kPlanetDeepSea; k <= kPlanetLastRamp; ++k) {
     Rgb full = hexColour(kRampColours[k - 1]);
     // From a glimmer on the night side to the colour in full light.

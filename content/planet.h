@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "content/registry.h"
+#include "formats/planet_map_format.h"
 
 namespace content {
 
-constexpr int kPlanetMapWidth = 256, kPlanetMapHeight = 128;
+using formats::kPlanetMapHeight;
+using formats::kPlanetMapWidth;
 constexpr int kPlanetStarRamp = 224;
 
 // The surface kinds, one ramp each (ramp k holds entries 16k ... 16k + 15).

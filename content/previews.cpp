@@ -7,6 +7,10 @@
 
 #include "content/image_png.h"
 #include "content/rubber.h"
+#include "formats/intro_title_format.h"
+#include "formats/morph_format.h"
+#include "formats/planar_picture_format.h"
+#include "formats/planet_map_format.h"
 
 namespace content {
 namespace {
@@ -21,12 +25,18 @@ struct Shape {
 };
 
 const std::vector<Shape>& shapes() {
+  using namespace formats;
   static const std::vector<Shape> s = {
-      {"LOGO2.PIX", 320, 200, "LOGO1.PAL"},    {"LOGO1.PIX", 256, 256, "LOGO1.PAL"},
-      {"PRESEN00.PIX", 320, 100, ""},          {"PRESEN01.PIX", 320, 100, ""},
-      {"PL.PIX", 256, 128, "PL.PAL"},          {"CHAOS4C2.PIX", 320, 400, "CHAOS4C2.PAL"},
-      {"NAME?.PIX", 88, 200, "FOTO0.PAL"},     {"FOTO?.PIX", 232, 200, "FOTO0.PAL"},
-      {"FBACK.GI4", 320, 200, "", true, true}, {"DBACK.GI4", 320, 200, "", true, true},
+      {"LOGO2.PIX", 320, 200, "LOGO1.PAL"},
+      {"LOGO1.PIX", 256, 256, "LOGO1.PAL"},
+      {"PRESEN00.PIX", kIntroTitleWidth, kIntroTitleRows, ""},
+      {"PRESEN01.PIX", kIntroTitleWidth, kIntroTitleRows, ""},
+      {"PL.PIX", kPlanetMapWidth, kPlanetMapHeight, "PL.PAL"},
+      {"CHAOS4C2.PIX", kMorphInterludeWidth, kMorphInterludeHeight, "CHAOS4C2.PAL"},
+      {"NAME?.PIX", kMorphNameWidth, kMorphNameHeight, "FOTO0.PAL"},
+      {"FOTO?.PIX", kMorphPortraitWidth, kMorphPortraitHeight, "FOTO0.PAL"},
+      {"FBACK.GI4", kPlanarWidth, kPlanarHeight, "", true, true},
+      {"DBACK.GI4", kPlanarWidth, kPlanarHeight, "", true, true},
   };
   return s;
 }

@@ -7,6 +7,7 @@
 #include "content/image_dither.h"
 #include "content/image_palette.h"
 #include "content/image_text.h"
+#include "formats/planar_picture_format.h"
 
 namespace content {
 namespace {
@@ -107,15 +108,10 @@ Canvas stagePicture() {
 }
 
 Bytes planarPicture(const Canvas& c, bool stage) {
-  std::vector<uint8_t> palette(768, 0);
+  std::vector<uint8_t> palette(formats::kPaletteBytes, 0);
   placeColours(palette, 0, medianCut({&c}, kRampFirst));
   placeRamps(palette, stage);
-  std::vector<uint8_t> chunky = ditherDiffused(c, {&palette, 0, kRampFirst});
-  Bytes out(palette.begin(), palette.end());
-  out.resize(768 + 64000);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) out[768 + (x % 4) * 16000 + y * 80 + x / 4] = chunky[y * 320 + x];
-  return out;
+  return formats::writePlanarPicture(palette, ditherDiffused(c, {&palette, 0, kRampFirst}));
 }
 
 }  // namespace
@@ -131,8 +127,9 @@ void addRubber(Registry& registry) {
   const char* names[5] = {"F0.FIG", "F1.FIG", "F2.FIG", "F3.FIG", "D0.FIG"};
   for (int i = 0; i < 5; ++i) {
     const Bytes& back = i == 4 ? stage : arena;
-    registry.addMember(names[i],
-                       rubberFigureFile(rubberMesh(i), i, Bytes(back.begin(), back.begin() + 768)));
+    registry.addMember(
+        names[i], rubberFigureFile(rubberMesh(i), i,
+                                   Bytes(back.begin(), back.begin() + formats::kPaletteBytes)));
   }
 }
 

@@ -56,8 +56,8 @@ Bytes rubberBackground(bool stage);
 void addRubber(Registry& registry);
 
 // A picture of the figure file at its starting place on the background file
-// (768 palette bytes, then four planes): 64000 chunky pixels, then the
-// background's palette. Empty when either file is too short for its header.
+// (a GI4): 64000 chunky pixels, then the background's palette. Empty when
+// either file does not pass its reader.
 Bytes rubberFigurePreview(const Bytes& figure, const Bytes& background);
 
 }  // namespace content

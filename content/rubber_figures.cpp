@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "content/rubber.h"
+#include "formats/rubber_figure_format.h"
 
 namespace content {
 namespace {
@@ -19,13 +20,6 @@ constexpr int32_t kBreakLimit = 2185;
 constexpr int kRampLizard = 192, kRampTube = 208, kRampEye = 224, kRampRing = 240;
 constexpr int kRampSkin = 192, kRampDress = 208, kRampHair = 224, kRampGold = 240;
 
-void put32(Bytes& out, int32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-void put16(Bytes& out, int16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(uint16_t(v) >> 8));
-}
 int32_t fixed(float v) { return int32_t(std::lround(v * 65536.0f)); }
 
 float distance(const RubberMesh::Point& a, const RubberMesh::Point& b) {
@@ -472,57 +466,42 @@ Bytes rubberFigureFile(const RubberMesh& mesh, int figure, const Bytes& palette)
     if (it == types.end()) it = types.insert(types.end(), key);
     springType.push_back(int(it - types.begin()));
   }
-  Bytes out;
-  put32(out, int32_t(types.size()));
-  put32(out, int32_t(mesh.points.size()));
-  put32(out, int32_t(mesh.springs.size()));
+  formats::RubberFigureFile f;
   for (auto [rest, soft] : types) {
     // Pulls together beyond the rest length, pushes apart inside it.
     int32_t b = soft ? mesh.stiffness / 2 : mesh.stiffness;
-    put32(out, -rest * b);
-    put32(out, mesh.damping);
-    put32(out, b);
-    put32(out, kBreakLimit);
+    f.types.push_back({-rest * b, mesh.damping, b, kBreakLimit});
   }
-  for (const auto& p : mesh.points) {
-    put32(out, fixed(p.x));
-    put32(out, fixed(p.y));
-    put32(out, fixed(mesh.vx));
-    put32(out, fixed(mesh.vy));
-  }
-  for (size_t i = 0; i < mesh.springs.size(); ++i) {
-    put32(out, 65536);
-    put32(out, mesh.springs[i].a);
-    put32(out, mesh.springs[i].b);
-    put32(out, springType[i]);
-  }
+  for (const auto& p : mesh.points)
+    f.points.push_back({fixed(p.x), fixed(p.y), fixed(mesh.vx), fixed(mesh.vy)});
+  for (size_t i = 0; i < mesh.springs.size(); ++i)
+    f.springs.push_back({formats::kFigureSpringIntact, uint32_t(mesh.springs[i].a),
+                         uint32_t(mesh.springs[i].b), uint32_t(springType[i])});
   const int w = mesh.textureWidth, h = mesh.textureHeight;
   if (w < 4 || h < 4) throw std::invalid_argument("a figure texture of less than 4 x 4");
-  put32(out, w);
-  put32(out, h);
+  f.textureWidth = uint32_t(w);
+  f.textureRows = uint32_t(h);
   const Box box = boxOf(mesh);
   for (const auto& p : mesh.points) {
     float fx = (p.x - box.left) / (box.right - box.left),
           fy = (p.y - box.top) / (box.bottom - box.top);
     if (mesh.textureAlong) std::swap(fx, fy);
-    put16(out, int16_t(std::lround(1 + fx * (w - 3))));
-    put16(out, int16_t(std::lround(1 + fy * (h - 3))));
+    f.texels.push_back(
+        {int16_t(std::lround(1 + fx * (w - 3))), int16_t(std::lround(1 + fy * (h - 3)))});
   }
-  put32(out, int32_t(mesh.triangles.size()));
   for (auto t : mesh.triangles) {
     // Counter-clockwise on screen (rows down): the side that is drawn.
     const auto &a = mesh.points[size_t(t[0])], &b = mesh.points[size_t(t[1])],
                &c = mesh.points[size_t(t[2])];
     float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (cross > 0) std::swap(t[1], t[2]);
-    for (int k : t) put32(out, k);
+    f.triangles.push_back({uint32_t(t[0]), uint32_t(t[1]), uint32_t(t[2])});
   }
-  if (palette.size() != 768)
+  if (palette.size() != formats::kPaletteBytes)
     throw std::invalid_argument("a figure palette of other than 768 bytes");
-  out.insert(out.end(), palette.begin(), palette.end());
-  Bytes pixels = texture(mesh, figure);
-  out.insert(out.end(), pixels.begin(), pixels.end());
-  return out;
+  f.palette = palette;
+  f.texture = texture(mesh, figure);
+  return formats::writeRubberFigure(f);
 }
 
 }  // namespace content

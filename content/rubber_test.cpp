@@ -9,65 +9,24 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "formats/rubber_figure_format.h"
 
 namespace content {
 namespace {
 
-struct Figure {
-  struct Type {
-    int32_t a, d, b, limit;
-  };
-  struct Point {
-    int32_t x, y, vx, vy;
-  };
-  struct Spring {
-    int32_t state, a, b, type;
-  };
-  std::vector<Type> types;
-  std::vector<Point> points;
-  std::vector<Spring> springs;
-  int32_t width = 0, height = 0;
-  std::vector<std::array<int16_t, 2>> texels;
-  std::vector<std::array<uint32_t, 3>> triangles;
-  size_t size = 0, expectedSize = 0;
-};
+using Figure = formats::RubberFigureFile;
 
-// Reads the figure file in the order the effect reads it.
-Figure parse(const Bytes& f) {
-  Figure out;
-  size_t at = 0;
-  auto take = [&](void* to, size_t n) {
-    if (at + n > f.size()) throw std::runtime_error("the figure file ends early");
-    std::memcpy(to, f.data() + at, n);
-    at += n;
-  };
-  auto i32 = [&]() {
-    int32_t v;
-    take(&v, 4);
-    return v;
-  };
-  int32_t p = i32(), n = i32(), s = i32();
-  if (p < 0 || n < 0 || s < 0 || p > 16 || n > 256 || s > 1024)
-    throw std::runtime_error("counts out of range");
-  out.types.resize(size_t(p));
-  out.points.resize(size_t(n));
-  out.springs.resize(size_t(s));
-  take(out.types.data(), 16 * size_t(p));
-  take(out.points.data(), 16 * size_t(n));
-  take(out.springs.data(), 16 * size_t(s));
-  out.width = i32();
-  out.height = i32();
-  out.texels.resize(size_t(n));
-  take(out.texels.data(), 4 * size_t(n));
-  int32_t t = i32();
-  if (t < 0 || t > 1024) throw std::runtime_error("triangle count out of range");
-  out.triangles.resize(size_t(t));
-  take(out.triangles.data(), 12 * size_t(t));
-  out.size = f.size();
-  out.expectedSize = at + 768 + size_t(out.width) * size_t(out.height);
-  return out;
+// Reads the figure file with the format's own checking reader: counts,
+// indices, texels and the file's length must all be as the layout says.
+Figure parse(const Bytes& bytes) {
+  Figure f;
+  const std::string error = formats::readRubberFigure(bytes.data(), bytes.size(), f);
+  if (!error.empty()) throw std::runtime_error("the figure file does not read: " + error);
+  return f;
 }
 
 Bytes palette() { return Bytes(768, 0); }
@@ -84,13 +43,14 @@ TEST(RubberFigureFiles, HaveAboutTheCountsOfTheFiguresTheyStandFor) {
       {4, "dancer", 35, 73, 39, 91, 79, 3},
   };
   for (const Case& c : cases) {
-    Figure f = parse(rubberFigureFile(rubberMesh(c.figure), c.figure, palette()));
-    EXPECT_EQ(f.size, f.expectedSize) << c.what;
+    Figure f;
+    ASSERT_NO_THROW(f = parse(rubberFigureFile(rubberMesh(c.figure), c.figure, palette())))
+        << c.what;
     EXPECT_NEAR(int(f.points.size()), c.points, c.points / 6 + 1) << c.what;
     EXPECT_NEAR(int(f.springs.size()), c.springs, c.springs / 8 + 1) << c.what;
     EXPECT_NEAR(int(f.triangles.size()), c.triangles, c.triangles / 6 + 1) << c.what;
-    EXPECT_EQ(f.width, c.width) << c.what;
-    EXPECT_EQ(f.height, c.height) << c.what;
+    EXPECT_EQ(int(f.textureWidth), c.width) << c.what;
+    EXPECT_EQ(int(f.textureRows), c.height) << c.what;
     if (c.types) {
       EXPECT_EQ(int(f.types.size()), c.types) << c.what;
     }
@@ -100,21 +60,18 @@ TEST(RubberFigureFiles, HaveAboutTheCountsOfTheFiguresTheyStandFor) {
 TEST(RubberFigureFiles, SpringsRestAt10Or15PixelsAndStartAtRest) {
   for (int figure = 0; figure < 5; ++figure) {
     Figure f = parse(rubberFigureFile(rubberMesh(figure), figure, palette()));
-    for (const Figure::Type& t : f.types) {
+    for (const formats::FigureSpringType& t : f.types) {
       ASSERT_GT(t.b, 0) << figure;
       double rest = -double(t.a) / t.b;
       EXPECT_TRUE(rest == 10 || rest == 15) << "figure " << figure << " rests at " << rest;
       EXPECT_EQ(t.limit, 2185) << "breaks at 30 pixels";
     }
-    for (const Figure::Spring& s : f.springs) {
-      ASSERT_GE(s.a, 0);
+    for (const formats::FigureSpring& s : f.springs) {
       ASSERT_LT(size_t(s.a), f.points.size());
-      ASSERT_GE(s.b, 0);
       ASSERT_LT(size_t(s.b), f.points.size());
-      ASSERT_GE(s.type, 0);
       ASSERT_LT(size_t(s.type), f.types.size());
       EXPECT_EQ(s.state, 65536);
-      const Figure::Type& t = f.types[size_t(s.type)];
+      const formats::FigureSpringType& t = f.types[size_t(s.type)];
       double rest = -double(t.a) / t.b;
       double length = std::hypot(f.points[size_t(s.b)].x - f.points[size_t(s.a)].x,
                                  f.points[size_t(s.b)].y - f.points[size_t(s.a)].y) /
@@ -131,10 +88,10 @@ TEST(RubberFigureFiles, FaceTheViewerInsideTheirTextureAndArena) {
   for (int figure = 0; figure < 5; ++figure) {
     Figure f = parse(rubberFigureFile(rubberMesh(figure), figure, palette()));
     for (const auto& t : f.texels) {
-      EXPECT_GE(t[0], 0);
-      EXPECT_LT(t[0], f.width);
-      EXPECT_GE(t[1], 0);
-      EXPECT_LT(t[1], f.height);
+      EXPECT_GE(t.u, 0);
+      EXPECT_LT(t.u, int(f.textureWidth));
+      EXPECT_GE(t.v, 0);
+      EXPECT_LT(t.v, int(f.textureRows));
     }
     std::set<uint32_t> covered;
     for (const auto& t : f.triangles) {

@@ -11,6 +11,7 @@
 #include "content/image_dither.h"
 #include "content/image_palette.h"
 #include "content/image_text.h"
+#include "formats/palette_format.h"
 
 namespace content {
 namespace {
@@ -217,7 +218,7 @@ Canvas paintOrbLord() {
 
 void addOrbLord(Registry& registry) {
   const Canvas picture = paintOrbLord();
-  Bytes palette(768, 0);
+  Bytes palette(formats::kPaletteBytes, 0);
   placeColours(palette, 0, medianCut({&picture}, 255));
   placeColours(palette, 255, {{63, 63, 63}});  // the shards' colour, white to start
   registry.addMember("ORBLORD.PIX", ditherDiffused(picture, {&palette, 0, 255}));

@@ -6,6 +6,8 @@
 #include "content/image_dither.h"
 #include "content/image_palette.h"
 #include "content/image_text.h"
+#include "formats/palette_format.h"
+#include "formats/waves_format.h"
 
 namespace content {
 namespace {
@@ -118,12 +120,14 @@ Canvas paintWavesPicture() {
 // dying away outward. The
 // heights stay within 44 ... 156.
 Bytes wavesHeights() {
-  Bytes out(64 * 128);
-  for (int f = 0; f < 64; ++f)
-    for (int i = 0; i < 128; ++i) {
+  constexpr int frames = int(formats::kWavesFrames), rings = int(formats::kWavesRings);
+  Bytes out(formats::kWavesHeightBytes);
+  for (int f = 0; f < frames; ++f)
+    for (int i = 0; i < rings; ++i) {
       double amplitude = 56 * std::exp(-i / 60.0);
-      double v = 100 + amplitude * std::sin(2 * kPi * (i / 32.0 - f / 64.0));
-      out[size_t(f * 128 + i)] = uint8_t(std::clamp(std::lround(v), 44l, 156l));
+      double v = formats::kWavesRestLevel + amplitude * std::sin(2 * kPi * (i / 32.0 - f / 64.0));
+      out[formats::wavesHeightIndex(uint32_t(f), uint32_t(i))] =
+          uint8_t(std::clamp(std::lround(v), 44l, 156l));
     }
   return out;
 }
@@ -132,20 +136,22 @@ Bytes wavesHeights() {
 // at column 159 - c, so entry 0 is the middle of the band. Depth rows count
 // more than columns: the band is a floor seen at a slant.
 Bytes wavesMap() {
-  Bytes out(32 * 160);
+  constexpr int rows = int(formats::kWavesMapRows), columns = int(formats::kWavesMapColumns);
+  constexpr long lastRing = long(formats::kWavesRings) - 1;
+  Bytes out(formats::kWavesMapBytes);
   const double far = std::sqrt(160.0 * 160.0 + (32 * 3.0) * (32 * 3.0));
-  for (int r = 0; r < 32; ++r)
-    for (int c = 0; c < 160; ++c) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
       double dx = c + 0.5, dy = (r + 0.5) * 3.0;
-      out[size_t(r * 160 + c)] =
-          uint8_t(std::min(127l, std::lround(std::sqrt(dx * dx + dy * dy) * 127 / far)));
+      out[formats::wavesMapIndex(uint32_t(r), uint32_t(c))] =
+          uint8_t(std::min(lastRing, std::lround(std::sqrt(dx * dx + dy * dy) * lastRing / far)));
     }
   return out;
 }
 
 void addWaves(Registry& registry) {
   const Canvas picture = paintWavesPicture();
-  Bytes palette(768, 0);
+  Bytes palette(formats::kPaletteBytes, 0);
   placeColours(palette, 0, medianCut({&picture}, 256));
   registry.addMember("WAVTEX.PIX", ditherDiffused(picture, {&palette, 0, 256}));
   registry.addMember("WAVTEX.PAL", palette);

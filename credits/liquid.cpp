@@ -140,10 +140,10 @@ void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level) {
 
 void stampBitmap(Liquid& liquid, int k, int16_t level) {
   if (!liquid.wordBitmaps || k < 0 || k >= liquid.wordCount) return;
-  const uint8_t* bits = liquid.wordBitmaps + size_t(k) * 1700;
+  const uint8_t* bits = liquid.wordBitmaps + size_t(k) * formats::kCreditsWordBytes;
   int16_t* n = liquid.newest();
   for (int i = 0; i < kFieldSize; ++i)
-    if (bits[i >> 3] & (1 << (i & 7))) n[i] = level;
+    if (formats::creditsWordBitSet(bits, i)) n[i] = level;
 }
 
 uint32_t liquidRandom(Liquid& liquid, uint32_t n) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/credits_words_format.h"
 #include "pc/machine.h"
 #include "pc/vga/vga.h"
 
@@ -16,6 +17,8 @@ namespace credits {
 constexpr int kFieldRows = 160;
 constexpr int kFieldCells = 85;
 constexpr int kFieldSize = kFieldRows * kFieldCells;
+// A word bitmap covers the field bit for cell.
+static_assert(kFieldRows == formats::kCreditsWordRows && kFieldCells == formats::kCreditsWordCells);
 constexpr int kSkyRows = 115;  // rows 0..114 of the screen: the background picture
 
 struct Liquid {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/palette_format.h"
 #include "intro/logo_warp.h"
 #include "intro/spinning_zoom.h"
 #include "intro/title_water.h"
@@ -27,7 +28,7 @@ void startIntro(IntroPart& part) {
   // A missing member leaves its buffer as it was.
   rt.loadFile("logo2.pix", part.logoPicture, 64000);
   rt.loadFile("logo1.pix", part.logoTexture, 65536);
-  rt.loadFile("logo1.pal", part.logoPalette.data(), 768);
+  rt.loadFile("logo1.pal", part.logoPalette.data(), formats::kPaletteBytes);
 }
 
 void runIntro(IntroPart& part) {

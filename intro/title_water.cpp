@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/intro_title_format.h"
 #include "runtime/vga_services.h"
 
 namespace intro {
@@ -219,8 +220,10 @@ void titleWater(IntroPart& part) {
     char name[16];
     std::snprintf(name, sizeof name, "presen%02X", k);
     const uint32_t picture = blockLinear + (k == 0 ? kPicture0 : kPicture1);
-    if (rt.loadFile(std::string(name) + ".pix", picture, 32000) == 0) rt.panic(kFileError);
-    if (rt.loadFile(std::string(name) + ".pal", blockLinear + kEightColours, 24) == 0)
+    if (rt.loadFile(std::string(name) + ".pix", picture, formats::kIntroTitleBytes) == 0)
+      rt.panic(kFileError);
+    if (rt.loadFile(std::string(name) + ".pal", blockLinear + kEightColours,
+                    formats::kIntroTitleColourBytes) == 0)
       rt.panic(kFileError);
     buildBlendPalette(block + (k == 0 ? kBlendPalette0 : kBlendPalette1), eight);
     buildFullPalette(block + (k == 0 ? kFullPalette0 : kFullPalette1), eight);

@@ -1,5 +1,6 @@
 #include "mainpart/dots_title.h"
 
+#include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -39,7 +40,7 @@ void dotsTitle(MainPart& part, uint32_t picture) {
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
   rt.loadFile("24000.pix", picture, 64000);
-  rt.loadFile("24000.pal", part.palette.data(), 768);
+  rt.loadFile("24000.pal", part.palette.data(), formats::kPaletteBytes);
   rt.playerCommand(1);
   rt.timer.startFrameTimer(0);
   for (int k = 0; k < 4; ++k) rt.playerCommand(2);

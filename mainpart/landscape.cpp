@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "formats/palette_format.h"
 #include "mainpart/landscape_flight.h"
 #include "runtime/lzss3.h"
 #include "runtime/vga_services.h"
@@ -85,7 +86,7 @@ void LandscapeFlight::prepare() {
   cam.maxHeightOffset = 255 - *std::max_element(heights, heights + kLandMapBytes);
   view_ = {heights, rt_.ram(block + kLandColourOffset, kLandMapBytes),
            rt_.ram(projection_, kProjectionRows * 256)};
-  rt_.loadFile("land.pal", palette_.data(), 768);
+  rt_.loadFile("land.pal", palette_.data(), formats::kPaletteBytes);
   runtime::getPalette(m_, 0, 256, part_.palette.data());
   rt_.playerCommand(1);
   rt_.pollPlayer(6);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "formats/landscape_curve.h"
+#include "formats/landscape_map_format.h"
 #include "mainpart/main_part.h"
 #include "runtime/cos_table.h"
 
@@ -21,9 +22,9 @@ using formats::PathCurve;
 using formats::PathSegment;
 using formats::readLe32;
 
-constexpr uint32_t kLandBlock = 0x200064;  // both maps and 100 bytes to spare
-constexpr uint32_t kLandMapBytes = 0x100000;
-constexpr uint32_t kLandColourOffset = 0x100000;
+using formats::kLandBlock;  // both maps and 100 bytes to spare
+using formats::kLandColourOffset;
+using formats::kLandMapBytes;
 constexpr int kProjectionRows = 160;
 constexpr uint32_t kProjectionBlock = 0x10000;
 constexpr int kLandRollLimit = 2000;

@@ -14,11 +14,11 @@
 
 namespace mainpart {
 
-constexpr int kMorphPortraits = 8;
+constexpr int kMorphPortraits = formats::kMorphPortraits;
 constexpr int kMorphPoints = formats::kMorphPoints;
 constexpr uint32_t kMorphWorkBytes = 192000;
 constexpr uint32_t kMorphTextureBytes = 51200;
-constexpr uint32_t kMorphNameBytes = 17600;
+constexpr uint32_t kMorphNameBytes = formats::kMorphNameBytes;
 constexpr uint32_t kMorphMeshBytes = kMorphPoints * 8;
 constexpr uint8_t kMorphUncovered = 0x51;
 

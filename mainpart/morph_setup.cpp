@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/palette_format.h"
 #include "mainpart/morph.h"
 #include "runtime/vga_services.h"
 
@@ -13,8 +14,8 @@ namespace {
 void scrollInInterlude(MainPart& part, uint32_t work) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
-  rt.loadFile("chaos4c2.pix", work, 128000);
-  rt.loadFile("chaos4c2.pal", part.palette.data(), 768);
+  rt.loadFile("chaos4c2.pix", work, formats::kMorphInterludeBytes);
+  rt.loadFile("chaos4c2.pal", part.palette.data(), formats::kPaletteBytes);
   runtime::blackPalette(m);
   runtime::waitRetrace(m);
   runtime::setCellHeight(m, 0);  // 400 rows of 80 bytes
@@ -54,7 +55,7 @@ void loadPortrait(runtime::Runtime& rt, MainPart::MorphData& d, int n) {
     for (int k = 0; k < 22; ++k)
       for (int p = 0; p < 4; ++p) panel[p * 4400 + y * 22 + k] = scratch[y * 88 + 4 * k + p];
 
-  rt.loadFile(portraitFile, scratch, 46400);
+  rt.loadFile(portraitFile, scratch, formats::kMorphPortraitBytes);
   for (int y = 199; y >= 0; --y) {
     std::memcpy(texture + y * 256, scratch + y * 232, 232);
     texture[y * 256 + 232] = texture[y * 256 + 231];
@@ -84,7 +85,7 @@ void morphSetUp(MainPart& part) {
 
   scrollInInterlude(part, d.work);
 
-  rt.loadFile("FOTO0.PAL", d.palette, 768);
+  rt.loadFile("FOTO0.PAL", d.palette, formats::kPaletteBytes);
   for (int n = 0; n < kMorphPortraits; ++n) loadPortrait(rt, d, n);
 
   std::array<uint8_t*, 16> tables;

@@ -1,3 +1,4 @@
+#include "formats/palette_format.h"
 #include "mainpart/main_part.h"
 #include "runtime/vga_services.h"
 
@@ -9,7 +10,7 @@ void showOpeningPicture(MainPart& part) {
   runtime::setUnchained(m);
   runtime::blackPalette(m);
   runtime::clearVideo(m, 0, 65536);
-  rt.loadFile("logo1.pal", part.palette.data(), 768);
+  rt.loadFile("logo1.pal", part.palette.data(), formats::kPaletteBytes);
   runtime::MemoryMark mark = rt.markMemory();
   uint32_t picture = rt.allocOrPanic(64000, "En memoria");
   rt.loadFile("logo2.pix", picture, 64000);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -19,7 +20,7 @@ void planet(MainPart& part) {
   uint32_t map = rt.allocOrPanic(kPlanetMapBytes, "Memoria 1 en PL");
   rt.loadFile("pl.pix", map, kPlanetMapBytes);
   uint32_t palette = rt.allocOrPanic(768, "Memoria 2 en PL");
-  rt.loadFile("pl.pal", palette, 768);
+  rt.loadFile("pl.pal", palette, formats::kPaletteBytes);
   uint32_t stars = rt.allocOrPanic(12 * kPlanetStars, "Memoria 3 en PL");
   uint32_t offsets = rt.allocOrPanic(4 * kPlanetStars, "Memoria 4 en PL");
   // Four bytes over, so that the buffer can start on the next multiple of 4.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/planet_map_format.h"
 #include "mainpart/main_part.h"
 
 namespace mainpart {
@@ -16,7 +17,7 @@ namespace mainpart {
 constexpr int kPlanetStars = 900;
 constexpr int kPlanetRows = 64;       // row steps of a quarter disc
 constexpr int kPlanetDepthCols = 78;  // column steps of the depth table
-constexpr int kPlanetMapBytes = 256 * 128;
+constexpr int kPlanetMapBytes = int(formats::kPlanetMapBytes);
 constexpr int32_t kNoStar = -1;
 
 // Fixed tables of the globe; every 2.30 value has 30 fraction bits.

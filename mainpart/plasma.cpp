@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -79,11 +80,8 @@ void seedGrid(PlasmaCell* current, PlasmaCell* next) {
 }
 
 void buildCellOffsets(const uint8_t* remap, uint32_t* offsets) {
-  // Column 100 is the next row's first cell; past the last row (or for a
-  // row or column out of range in a damaged table) the cell wraps into the
-  // grid instead of reading beyond it.
-  for (uint32_t i = 0; i < 64000; ++i)
-    offsets[i] = (uint32_t(remap[2 * i]) * N + remap[2 * i + 1]) % (N * N) * 4;
+  for (uint32_t i = 0; i < formats::kRemapPixels; ++i)
+    offsets[i] = formats::remapCell(remap, i) * 4;
 }
 
 void drawPlasma(const uint8_t* grid, const uint32_t* offsets, uint8_t* planes) {
@@ -134,7 +132,7 @@ void chromePlasma(MainPart& part) {
   seedGrid(cells(rt, cur), cells(rt, next));
 
   std::array<uint8_t, 768> effectPalette{};
-  rt.loadFile("plasm.pal", effectPalette.data(), 768);
+  rt.loadFile("plasm.pal", effectPalette.data(), formats::kPaletteBytes);
   uint8_t* shared = part.palette.data();
   std::fill(part.palette.begin(), part.palette.end(), uint8_t(0));
   // A short or missing table maps the rest of the screen to cell 0.

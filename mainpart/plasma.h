@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "formats/plasma_remap_format.h"
 #include "mainpart/main_part.h"
 #include "mainpart/polygon.h"
 
@@ -13,7 +14,8 @@ namespace mainpart {
 
 constexpr int kPlasmaGrid = 100;  // cells a side; rows are angles, columns distances
 constexpr uint32_t kPlasmaGridBytes = 4 * kPlasmaGrid * kPlasmaGrid;
-constexpr uint32_t kPlasmaRemapBytes = 128000;
+constexpr uint32_t kPlasmaRemapBytes = formats::kRemapBytes;
+static_assert(kPlasmaGrid == int(formats::kRemapGrid));
 constexpr uint32_t kPlasmaOffsetBytes = 4 * 64000;
 constexpr int kPlasmaFadeEnd = 320;
 constexpr int kStarFrames = 210;

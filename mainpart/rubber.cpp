@@ -7,14 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "formats/planar_picture_format.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
 namespace {
 
 constexpr char kRubberMemory[] = "Memoria en RUBBER";
-constexpr uint32_t kPictureBytes = 64000;
-constexpr uint32_t kPaletteBytes = 768;
+// A GI4 background: its palette, then the picture's four planes.
+constexpr uint32_t kPictureBytes = formats::kPlanarPixelBytes;
+constexpr uint32_t kPaletteBytes = formats::kPaletteBytes;
 
 int32_t fixed(int pixels) { return int32_t(uint32_t(pixels) << 16); }
 

@@ -1,5 +1,6 @@
 #include "mainpart/shatter.h"
 
+#include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -102,7 +103,7 @@ void loadShatterPicture(MainPart& part) {
   part.shatterPicture = block;
   part.shatterPalette = block + 64000;
   rt.loadFile("orblord.pix", block, 64000);
-  rt.loadFile("orblord.pal", block + 64000, 768);
+  rt.loadFile("orblord.pal", block + 64000, formats::kPaletteBytes);
 }
 
 void screenShatter(MainPart& part) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
 namespace mainpart {
@@ -49,9 +50,12 @@ void buildWaveColumns(const uint8_t* picture, const uint8_t* map, uint8_t* colum
   for (int i = 0; i < 64; ++i)
     for (int x = 0; x < 320; ++x)
       columns[x * 128 + 126 - 2 * i] = picture[(kWavesBandTop + i) * 320 + x];
+  // Sample pair m counts from the band's bottom row, n from the screen's
+  // left edge: the map's row and column count from the middle outward.
   for (int m = 0; m < 32; ++m)
     for (int n = 0; n < 160; ++n) {
-      uint8_t v = map[5119 - 160 * m - n];
+      uint8_t v = map[formats::wavesMapIndex(formats::kWavesMapRows - 1 - uint32_t(m),
+                                             formats::kWavesMapColumns - 1 - uint32_t(n))];
       columns[n * 128 + 2 * m + 1] = v;
       columns[n * 128 + 127 - 2 * m] = v;
       columns[(319 - n) * 128 + 2 * m + 1] = v;
@@ -62,7 +66,9 @@ void buildWaveColumns(const uint8_t* picture, const uint8_t* map, uint8_t* colum
 void scaleWaveHeights(const runtime::CosTable& cos, const uint8_t* row, uint16_t angle,
                       uint8_t* out) {
   const int64_t k = squaredCos(cos, angle);
-  for (int i = 0; i < 128; ++i) out[i] = uint8_t((((int64_t(row[i]) - 100) * k) >> 30) + 100);
+  constexpr int64_t rest = formats::kWavesRestLevel;
+  for (uint32_t i = 0; i < formats::kWavesRings; ++i)
+    out[i] = uint8_t((((int64_t(row[i]) - rest) * k) >> 30) + rest);
 }
 
 void drawWaveBand(const uint8_t* columns, const uint8_t* heights, uint8_t* planes) {
@@ -106,7 +112,7 @@ void wavesSetUp(MainPart& part) {
   loadOrPanic(rt, "wavmap.dat", w.map, kWavesMapBytes, "File 3 en WAV");
   buildWaveColumns(rt.ram(w.picture, kWavesPictureBytes), rt.ram(w.map, kWavesMapBytes),
                    rt.ram(w.columns, kWavesColumnBytes));
-  loadOrPanic(rt, "wavtex.pal", w.palette, 768, "File 4 en WAV");
+  loadOrPanic(rt, "wavtex.pal", w.palette, formats::kPaletteBytes, "File 4 en WAV");
 
   // The music plays unaided meanwhile; the machine sleeps until something
   // happens.

@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "formats/waves_format.h"
 #include "mainpart/main_part.h"
 
 namespace mainpart {
 
-constexpr uint32_t kWavesHeightBytes = 64 * 128;
+constexpr uint32_t kWavesHeightBytes = formats::kWavesHeightBytes;
 constexpr uint32_t kWavesPictureBytes = 64000;
-constexpr uint32_t kWavesMapBytes = 32 * 160;
+constexpr uint32_t kWavesMapBytes = formats::kWavesMapBytes;
 constexpr uint32_t kWavesColumnBytes = 320 * 128;
 constexpr int kWavesBandTop = 136;
 constexpr uint8_t kWavesStartMark = 0x0F;

@@ -116,13 +116,14 @@ const TickEvents& ModuleEngine::playTick() {
       if (ownPatterns_) {
         ModEvent e = patterns_.at(fi.pattern, fi.row, ch);
         if (e.period != 0) events_.notes.push_back({ch, e.sample});
-        if (e.effect == 0x08 && e.param <= kMaxMark) events_.marks.push_back(e.param);
+        if (e.effect == formats::kShowMarkEffect && e.param <= kMaxMark)
+          events_.marks.push_back(e.param);
         continue;
       }
       const xmp_event& e = fi.channel_info[ch].event;
       if (e.note > 0 && e.note <= XMP_MAX_KEYS) events_.notes.push_back({ch, e.ins});
-      if (e.fxt == 0x08 && e.fxp <= kMaxMark) events_.marks.push_back(e.fxp);
-      if (e.f2t == 0x08 && e.f2p <= kMaxMark) events_.marks.push_back(e.f2p);
+      if (e.fxt == formats::kShowMarkEffect && e.fxp <= kMaxMark) events_.marks.push_back(e.fxp);
+      if (e.f2t == formats::kShowMarkEffect && e.f2p <= kMaxMark) events_.marks.push_back(e.f2p);
     }
   }
   return events_;

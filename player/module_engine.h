@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "formats/mod_format.h"
 #include "player/mod_patterns.h"
 
 namespace player {
 
-constexpr int kMaxMark = 22;
+constexpr int kMaxMark = formats::kShowMaxMark;
 // Stereo separation of the mix, in percent: a hard-panned channel sounds 80 %
 // on its side and 20 % on the other, wide on speakers without leaving one
 // ear alone in headphones.

@@ -24,9 +24,10 @@ void BM_MeltFrame(benchmark::State& state) {
   uint32_t table = rt.allocPreferHigh(4 * kMeltPixels);
   uint32_t a = rt.allocPreferHigh(kMeltPixels), b = rt.allocPreferHigh(kMeltPixels);
   makeTable(rt, table);
+  const std::vector<uint16_t> sources = meltSources(rt.ram(table, 4 * kMeltPixels));
   uint32_t page = 0;
   for (auto _ : state) {
-    meltFrame(rt.ram(b, kMeltPixels), rt.ram(table, 4 * kMeltPixels), rt.ram(a, kMeltPixels));
+    meltFrameFrom(rt.ram(b, kMeltPixels), sources.data(), rt.ram(a, kMeltPixels));
     runtime::putPlanes(rt.pc, page, a, 16000);
     page = page == 32000 ? 0 : page + 16000;
     std::swap(a, b);

@@ -51,15 +51,23 @@ constexpr uint32_t kCornerStart = kCornerRow * 320;
 class HitWriter {
  public:
   explicit HitWriter(uint8_t* hits) : hits_(hits) {}
-  uint8_t operator[](uint32_t offset) const { return hits_[offset]; }
-  void put(uint32_t offset, uint8_t value) {
-    hits_[offset] = value;
-    low_ = std::min(low_, offset);
-    high_ = std::max(high_, offset + 1);
-    if (offset >= kCornerStart && offset % 320 >= kCornerColumn) {
-      corner_[(offset - kCornerStart) / 320 * kCornerWidth + offset % 320 - kCornerColumn] = 1;
-      cornerWritten_ = true;
-    }
+  // A dot leaves o for q: the flag of its kind off and the count down at o,
+  // on and up at q; the reflected dot likewise at the mirrored places.
+  void move(uint32_t o, uint32_t q) {
+    uint8_t* h = hits_;
+    h[kLast - o] = uint8_t((h[kLast - o] & 0x7F) - 1);
+    h[o] = uint8_t((h[o] & 0xBF) - 1);
+    h[kLast - q] = uint8_t((h[kLast - q] | 0x80) + 1);
+    h[q] = uint8_t((h[q] | 0x40) + 1);
+    changed(o);
+    changed(q);
+  }
+  // A new dot at q: counted, no flag yet.
+  void enter(uint32_t q) {
+    uint8_t* h = hits_;
+    h[kLast - q] = uint8_t(h[kLast - q] + 1);
+    h[q] = uint8_t(h[q] + 1);
+    changed(q);
   }
   void send(pc::Machine& m) const {
     if (low_ >= high_) return;
@@ -78,6 +86,18 @@ class HitWriter {
   }
 
  private:
+  // Offset p and its mirror were written. The lower of the two is in the
+  // screen's upper half, so only the higher can be in the corner.
+  void changed(uint32_t p) {
+    uint32_t lo = std::min(p, kLast - p), hi = std::max(p, kLast - p);
+    low_ = std::min(low_, lo);
+    high_ = std::max(high_, hi + 1);
+    if (hi >= kCornerStart && hi % 320 >= kCornerColumn) {
+      corner_[(hi - kCornerStart) / 320 * kCornerWidth + hi % 320 - kCornerColumn] = 1;
+      cornerWritten_ = true;
+    }
+  }
+
   uint8_t* hits_;
   uint32_t low_ = UINT32_MAX, high_ = 0;
   std::array<uint8_t, 9 * kCornerWidth> corner_{};
@@ -156,25 +176,19 @@ void drawDotsFrame(runtime::Runtime& rt, DotsState& s) {
   pc::Machine& m = rt.pc;
   HitWriter hits(s.hits);
   uint16_t theta = s.baseAngle;
-  // Erase the old pair and draw the new one, only for dots that moved: the
-  // flag bit of the dot's kind goes off and the count down where it was,
-  // on and up where it is now.
+  // Erase the old pair and draw the new one, only for dots that moved.
   for (uint32_t slot = 0; slot < s.active; ++slot, theta = uint16_t(theta + 10)) {
     uint32_t q = dotOffset(rt.cosTable, loadDot(s.dots, slot), theta);
     uint32_t o = loadPosition(s.positions, slot);
     if (q == o) continue;
-    hits.put(kLast - o, uint8_t((hits[kLast - o] & 0x7F) - 1));
-    hits.put(o, uint8_t((hits[o] & 0xBF) - 1));
-    hits.put(kLast - q, uint8_t((hits[kLast - q] | 0x80) + 1));
-    hits.put(q, uint8_t((hits[q] | 0x40) + 1));
+    hits.move(o, q);
     storePosition(s.positions, slot, q);
   }
   if (s.active < kDotSlots) {
     uint32_t now = std::min<uint32_t>(s.active + kDotsPerFrame * s.framesPassed, kDotSlots);
     for (uint32_t slot = s.active; slot < now; ++slot, theta = uint16_t(theta + 10)) {
       uint32_t q = dotOffset(rt.cosTable, loadDot(s.dots, slot), theta);
-      hits.put(kLast - q, uint8_t(hits[kLast - q] + 1));
-      hits.put(q, uint8_t(hits[q] + 1));
+      hits.enter(q);
       storePosition(s.positions, slot, q);
     }
     s.active = now;

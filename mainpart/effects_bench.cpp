@@ -41,6 +41,8 @@ void BM_DotsFrame(benchmark::State& state) {
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
   runtime::buildCosTable(rt.cosTable);
+  // The screen the effect finds: mode 13h (its window at A0000h), chained.
+  runtime::setUnchained(rt.pc);
   runtime::rechain(rt.pc);
   std::vector<uint8_t> dots(4 * kDotSlots), positions(4 * kDotSlots), hits(64000);
   DotsState s;

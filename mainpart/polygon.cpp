@@ -142,6 +142,26 @@ bool polySetup(Polygon& poly) {
   return true;
 }
 
+namespace {
+
+// Column c of the span takes the texel at the edge's start plus c - left + 1
+// steps. A plane holds every fourth column, so each plane's run is walked
+// on its own, four steps at a time: the sums wrap, so the positions are the
+// ones stepping pixel by pixel gives.
+void texturedSpan(const uint8_t* texture, const PolyTexEdge& e, int32_t left, int32_t right,
+                  uint8_t* row) {
+  const uint32_t du = uint32_t(e.du), dv = uint32_t(e.dv);
+  for (int32_t first = left; first < left + 4 && first < right; ++first) {
+    const uint32_t steps = uint32_t(first - left + 1);
+    uint32_t u = uint32_t(e.u) + steps * du, v = uint32_t(e.v) + steps * dv;
+    uint8_t* out = row + uint32_t(first & 3) * runtime::kPlaneBlock + uint32_t(first >> 2);
+    for (int32_t c = first; c < right; c += 4, ++out, u += 4 * du, v += 4 * dv)
+      *out = texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+  }
+}
+
+}  // namespace
+
 void fillTexturedPlanar(Polygon& poly) {
   if (!poly.polyTarget || !poly.texture) {
     poly.polyRows = 0;
@@ -151,15 +171,7 @@ void fillTexturedPlanar(Polygon& poly) {
     int32_t left = column(poly.spanA[r]), right = column(poly.spanB[r]);
     if (right <= left) continue;
     uint32_t rowOffset = uint32_t(poly.minY + r + 100) * 80;
-    const PolyTexEdge& e = poly.texEdge[r];
-    uint32_t u = uint32_t(e.u), v = uint32_t(e.v);
-    for (int32_t c = left; c < right; ++c) {
-      u += uint32_t(e.du);
-      v += uint32_t(e.dv);
-      uint8_t texel = poly.texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
-      poly.polyTarget[uint32_t(c & 3) * runtime::kPlaneBlock + rowOffset + uint32_t(c >> 2)] =
-          texel;
-    }
+    texturedSpan(poly.texture, poly.texEdge[r], left, right, poly.polyTarget + rowOffset);
   }
 }
 

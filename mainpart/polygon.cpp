@@ -133,9 +133,11 @@ bool polySetup(Polygon& poly) {
       PolyTexEdge& e = poly.texEdge[r];
       e.u = ua[r];
       e.v = va[r];
+      // A 32-bit difference over a positive width: the quotient of the
+      // 32-bit division is the same and much cheaper than a 64-bit one.
       if (width > 0) {
-        e.du = int32_t(int64_t(int32_t(uint32_t(ub[r]) - uint32_t(ua[r]))) / width);
-        e.dv = int32_t(int64_t(int32_t(uint32_t(vb[r]) - uint32_t(va[r]))) / width);
+        e.du = int32_t(uint32_t(ub[r]) - uint32_t(ua[r])) / width;
+        e.dv = int32_t(uint32_t(vb[r]) - uint32_t(va[r])) / width;
       }
     }
   }

@@ -53,8 +53,8 @@ int walkEdges(const PolyPoint* list, int count, int32_t rows, int16_t* out) {
 // The texture positions (16.16) along the same edges, clipped at the top
 // and the bottom the way the screen walk is, so texture rows line up with
 // screen rows also for polygons that cross the screen's edges.
-void walkTexture(const PolyPoint* screen, const PolyPoint* tex, int count, int32_t rows, int32_t* u,
-                 int32_t* v) {
+int walkTexture(const PolyPoint* screen, const PolyPoint* tex, int count, int32_t rows, int32_t* u,
+                int32_t* v) {
   int32_t left = rows;
   int row = 0;
   for (int j = 0; j + 1 < count && left > 0; ++j) {
@@ -74,6 +74,7 @@ void walkTexture(const PolyPoint* screen, const PolyPoint* tex, int count, int32
       v[row] = int32_t(v0 + uint32_t(k) * uint32_t(vStep));
     }
   }
+  return row;
 }
 
 int32_t column(int16_t x) { return std::clamp<int32_t>(int32_t(x) + 160, 0, 320); }
@@ -125,9 +126,15 @@ bool polySetup(Polygon& poly) {
       poly.texForward[i] = t[top + i];
       poly.texBackward[i] = t[(top - i + count) % count];
     }
-    std::array<int32_t, kPolyTableRows> ua{}, va{}, ub{}, vb{};
-    walkTexture(poly.forward.data(), poly.texForward.data(), count, rows, ua.data(), va.data());
-    walkTexture(poly.backward.data(), poly.texBackward.data(), count, rows, ub.data(), vb.data());
+    // Rows a side's walk did not reach (a polygon that is not convex) start
+    // at 0; only those are cleared, not the whole table for every polygon.
+    std::array<int32_t, kPolyTableRows> ua, va, ub, vb;
+    int texA =
+        walkTexture(poly.forward.data(), poly.texForward.data(), count, rows, ua.data(), va.data());
+    int texB = walkTexture(poly.backward.data(), poly.texBackward.data(), count, rows, ub.data(),
+                           vb.data());
+    for (int r = texA; r < rows; ++r) ua[r] = va[r] = 0;
+    for (int r = texB; r < rows; ++r) ub[r] = vb[r] = 0;
     for (int r = 0; r < rows; ++r) {
       int32_t width = int32_t(poly.spanB[r]) - poly.spanA[r];
       PolyTexEdge& e = poly.texEdge[r];

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/cos_table.h"
 #include "runtime/fixed_point.h"
 #include "runtime/vga_services.h"
@@ -82,21 +86,51 @@ BoardFrame boardFrame(const runtime::CosTable& cos, BoardMotion& motion, uint32_
   return f;
 }
 
+namespace {
+
+// One row of 40 bytes: pixel x (from 0) is u + (x + 1) su against v + (x + 1)
+// sv, set where the two differ in their top bit. Eight pixels a byte as
+// two groups of four lanes, the group's rightmost pixel in lane 0, so the
+// sign masks come out in screen order.
+void drawBoardRow(uint32_t u, uint32_t v, uint32_t su, uint32_t sv, uint8_t* row) {
+#if defined(__SSE2__)
+  auto lanes = [](uint32_t base, uint32_t step, uint32_t first) {
+    return _mm_set_epi32(int(base + first * step), int(base + (first + 1) * step),
+                         int(base + (first + 2) * step), int(base + (first + 3) * step));
+  };
+  __m128i uLeft = lanes(u, su, 1), uRight = lanes(u, su, 5);
+  __m128i vLeft = lanes(v, sv, 1), vRight = lanes(v, sv, 5);
+  const __m128i uStep = _mm_set1_epi32(int(8 * su)), vStep = _mm_set1_epi32(int(8 * sv));
+  for (uint32_t b = 0; b < kBoardRowBytes; ++b) {
+    int left = _mm_movemask_ps(_mm_castsi128_ps(_mm_xor_si128(uLeft, vLeft)));
+    int right = _mm_movemask_ps(_mm_castsi128_ps(_mm_xor_si128(uRight, vRight)));
+    row[b] = uint8_t(left << 4 | right);
+    uLeft = _mm_add_epi32(uLeft, uStep);
+    uRight = _mm_add_epi32(uRight, uStep);
+    vLeft = _mm_add_epi32(vLeft, vStep);
+    vRight = _mm_add_epi32(vRight, vStep);
+  }
+#else
+  for (uint32_t b = 0; b < kBoardRowBytes; ++b) {
+    uint32_t bits = 0;
+    for (int x = 0; x < 8; ++x) {
+      u += su;
+      v += sv;
+      bits = bits << 1 | (u ^ v) >> 31;
+    }
+    row[b] = uint8_t(bits);
+  }
+#endif
+}
+
+}  // namespace
+
 void drawBoard(const BoardFrame& f, uint8_t* image) {
   for (uint32_t k = 0; k < uint32_t(kBoardRows); ++k) {
-    uint32_t u = asUnsigned(f.u[2 * k]), v = asUnsigned(f.v[2 * k]);
     uint32_t su = asUnsigned(f.du) + 2 * k * asUnsigned(f.bu),
              sv = asUnsigned(f.dv) + 2 * k * asUnsigned(f.bv);
-    uint8_t* row = image + k * kBoardRowBytes;
-    for (uint32_t b = 0; b < kBoardRowBytes; ++b) {
-      uint32_t bits = 0;
-      for (int x = 0; x < 8; ++x) {
-        u += su;
-        v += sv;
-        bits = bits << 1 | (u ^ v) >> 31;
-      }
-      row[b] = uint8_t(bits);
-    }
+    drawBoardRow(asUnsigned(f.u[2 * k]), asUnsigned(f.v[2 * k]), su, sv,
+                 image + k * kBoardRowBytes);
   }
 }
 

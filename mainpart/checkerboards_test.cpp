@@ -78,6 +78,49 @@ TEST_F(BoardMaths, TheFirstFrameIsAnUnbentBoardSteppingOneStepInFromTheTable) {
   EXPECT_LT(set, 24000);
 }
 
+// drawBoard works eight pixels at a time; every pixel must still be the one
+// the pixel-by-pixel walk gives, also where the sums wrap, where a row's
+// step is bent far from the first row's and on the last of the 40 bytes.
+TEST_F(BoardMaths, TheBoardMatchesThePixelByPixelWalk) {
+  struct Case {
+    const char* what;
+    int32_t du, dv, bu, bv, u0, v0;
+  };
+  const Case cases[] = {
+      {"still board", 0, 0, 0, 0, int32_t(0x80000000u), 0},
+      {"unbent, small steps", 0x00640000, -0x00320000, 0, 0, 0x12345678, -0x2468ACE},
+      {"steps that wrap within a byte", 0x7FFFFFFF, int32_t(0x80000001u), 0, 0, -1, 1},
+      {"bent far: row steps wrap", 0x01000000, 0x00800000, 0x7FFF1234, -0x6543210, 0, 0},
+      {"odd steps, odd starts", 0x0ABCDEF1, -0x01234567, 0x00012345, 0x00054321, 0x7FFFFFF0,
+       int32_t(0x8000000Fu)},
+  };
+  for (const Case& c : cases) {
+    BoardFrame f;
+    f.du = c.du;
+    f.dv = c.dv;
+    f.bu = c.bu;
+    f.bv = c.bv;
+    for (int r = 0; r < kBoardTableRows; ++r) {
+      f.u[size_t(r)] = int32_t(uint32_t(c.u0) + uint32_t(r) * 0x9E3779B9u);
+      f.v[size_t(r)] = int32_t(uint32_t(c.v0) - uint32_t(r) * 0x7F4A7C15u);
+    }
+    std::vector<uint8_t> image(kBoardBytes, 0xA5);
+    drawBoard(f, image.data());
+    for (uint32_t k = 0; k < uint32_t(kBoardRows); ++k) {
+      uint32_t u = uint32_t(f.u[2 * k]), v = uint32_t(f.v[2 * k]);
+      uint32_t su = uint32_t(f.du) + 2 * k * uint32_t(f.bu);
+      uint32_t sv = uint32_t(f.dv) + 2 * k * uint32_t(f.bv);
+      for (uint32_t x = 0; x < uint32_t(kBoardWidth); ++x) {
+        u += su;
+        v += sv;
+        bool want = ((u ^ v) >> 31) != 0;
+        bool got = (image[k * kBoardRowBytes + x / 8] >> (7 - x % 8) & 1) != 0;
+        ASSERT_EQ(got, want) << c.what << ": row " << k << " column " << x;
+      }
+    }
+  }
+}
+
 TEST_F(BoardMaths, SeveralFramesAtOnceMoveTheAnglesByAsManySteps) {
   BoardMotion motion;
   boardFrame(cos, motion, 3);

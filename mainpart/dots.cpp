@@ -1,6 +1,7 @@
 #include "mainpart/dots.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "mainpart/dots_title.h"
@@ -36,11 +37,72 @@ void storePosition(uint8_t* positions, uint32_t slot, uint32_t v) {
   std::memcpy(positions + 4 * slot, &v, 4);
 }
 
-// A hit-buffer byte and the same pixel of the chained screen.
-void putHit(pc::Machine& m, uint8_t* hits, uint32_t offset, uint8_t value) {
-  hits[offset] = value;
-  m.write8(runtime::kVideoBase + offset, value);
-}
+// The counter's corner: rows 191-199 from column 272 on. Everywhere else the
+// screen holds the hit buffer between frames.
+constexpr uint32_t kCornerRow = 191, kCornerColumn = 272;
+constexpr uint32_t kCornerWidth = 320 - kCornerColumn;
+constexpr uint32_t kCornerStart = kCornerRow * 320;
+
+// A frame's changes to the hit buffer, sent to the screen in rows once the
+// frame's pass is done. None of the pass's writes is a poll point, so only
+// what video memory holds at the end counts: the changed range outside the
+// corner goes from the hit buffer, and inside the corner only the pixels a
+// dot wrote, so that the counter's digits stay where no dot went.
+class HitWriter {
+ public:
+  explicit HitWriter(uint8_t* hits) : hits_(hits) {}
+  // A dot leaves o for q: the flag of its kind off and the count down at o,
+  // on and up at q; the reflected dot likewise at the mirrored places.
+  void move(uint32_t o, uint32_t q) {
+    uint8_t* h = hits_;
+    h[kLast - o] = uint8_t((h[kLast - o] & 0x7F) - 1);
+    h[o] = uint8_t((h[o] & 0xBF) - 1);
+    h[kLast - q] = uint8_t((h[kLast - q] | 0x80) + 1);
+    h[q] = uint8_t((h[q] | 0x40) + 1);
+    changed(o);
+    changed(q);
+  }
+  // A new dot at q: counted, no flag yet.
+  void enter(uint32_t q) {
+    uint8_t* h = hits_;
+    h[kLast - q] = uint8_t(h[kLast - q] + 1);
+    h[q] = uint8_t(h[q] + 1);
+    changed(q);
+  }
+  void send(pc::Machine& m) const {
+    if (low_ >= high_) return;
+    uint32_t above = std::min(high_, kCornerStart);
+    if (low_ < above) m.writeBytes(runtime::kVideoBase + low_, hits_ + low_, above - low_);
+    for (uint32_t row = kCornerStart; row < high_; row += 320) {
+      uint32_t from = std::max(low_, row), to = std::min(high_, row + kCornerColumn);
+      if (from < to) m.writeBytes(runtime::kVideoBase + from, hits_ + from, to - from);
+    }
+    if (!cornerWritten_) return;
+    for (uint32_t i = 0; i < corner_.size(); ++i) {
+      if (!corner_[i]) continue;
+      uint32_t offset = kCornerStart + i / kCornerWidth * 320 + kCornerColumn + i % kCornerWidth;
+      m.write8(runtime::kVideoBase + offset, hits_[offset]);
+    }
+  }
+
+ private:
+  // Offset p and its mirror were written. The lower of the two is in the
+  // screen's upper half, so only the higher can be in the corner.
+  void changed(uint32_t p) {
+    uint32_t lo = std::min(p, kLast - p), hi = std::max(p, kLast - p);
+    low_ = std::min(low_, lo);
+    high_ = std::max(high_, hi + 1);
+    if (hi >= kCornerStart && hi % 320 >= kCornerColumn) {
+      corner_[(hi - kCornerStart) / 320 * kCornerWidth + hi % 320 - kCornerColumn] = 1;
+      cornerWritten_ = true;
+    }
+  }
+
+  uint8_t* hits_;
+  uint32_t low_ = UINT32_MAX, high_ = 0;
+  std::array<uint8_t, 9 * kCornerWidth> corner_{};
+  bool cornerWritten_ = false;
+};
 
 void drawCounter(pc::Machine& m, uint32_t points) {
   uint8_t row[8];
@@ -112,31 +174,26 @@ uint16_t dotOffset(const runtime::CosTable& cos, Dot dot, uint16_t theta) {
 
 void drawDotsFrame(runtime::Runtime& rt, DotsState& s) {
   pc::Machine& m = rt.pc;
-  uint8_t* hits = s.hits;
+  HitWriter hits(s.hits);
   uint16_t theta = s.baseAngle;
-  // Erase the old pair and draw the new one, only for dots that moved: the
-  // flag bit of the dot's kind goes off and the count down where it was,
-  // on and up where it is now.
+  // Erase the old pair and draw the new one, only for dots that moved.
   for (uint32_t slot = 0; slot < s.active; ++slot, theta = uint16_t(theta + 10)) {
     uint32_t q = dotOffset(rt.cosTable, loadDot(s.dots, slot), theta);
     uint32_t o = loadPosition(s.positions, slot);
     if (q == o) continue;
-    putHit(m, hits, kLast - o, uint8_t((hits[kLast - o] & 0x7F) - 1));
-    putHit(m, hits, o, uint8_t((hits[o] & 0xBF) - 1));
-    putHit(m, hits, kLast - q, uint8_t((hits[kLast - q] | 0x80) + 1));
-    putHit(m, hits, q, uint8_t((hits[q] | 0x40) + 1));
+    hits.move(o, q);
     storePosition(s.positions, slot, q);
   }
   if (s.active < kDotSlots) {
     uint32_t now = std::min<uint32_t>(s.active + kDotsPerFrame * s.framesPassed, kDotSlots);
     for (uint32_t slot = s.active; slot < now; ++slot, theta = uint16_t(theta + 10)) {
       uint32_t q = dotOffset(rt.cosTable, loadDot(s.dots, slot), theta);
-      putHit(m, hits, kLast - q, uint8_t(hits[kLast - q] + 1));
-      putHit(m, hits, q, uint8_t(hits[q] + 1));
+      hits.enter(q);
       storePosition(s.positions, slot, q);
     }
     s.active = now;
   }
+  hits.send(m);
   drawCounter(m, 2 * s.active);
 }
 

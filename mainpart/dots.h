@@ -43,7 +43,9 @@ struct DotsState {
 };
 
 // A frame's drawing: move every active dot that changed place, enter new
-// ones, draw the counter.
+// ones, draw the counter. The screen outside the counter's corner (rows
+// 191-199 from column 272) must hold the hit buffer, as it does from both
+// being cleared: the frame's changed range goes out from the buffer.
 void drawDotsFrame(runtime::Runtime& rt, DotsState& s);
 // After the frame's wait: replace 20 dots for each frame that passed and turn
 // the base angle.

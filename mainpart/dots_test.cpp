@@ -224,6 +224,33 @@ TEST_F(DotsFrames, TwoDotsOnOnePixelCountBothAndLeaveADimColourWhenOneGoes) {
             pal[3 * 66] + pal[3 * 66 + 1] + pal[3 * 66 + 2]);
 }
 
+// The counter's corner keeps its digits, yet a dot that goes there shows,
+// between the digits and on them until the counter is drawn over it.
+TEST_F(DotsFrames, ADotInTheCountersCornerShowsBetweenTheDigitsAndTheDigitsStay) {
+  const uint32_t centre = 100 * 320 + 160;
+  const uint32_t gap = 195 * 320 + 310;      // between the last two digits
+  const uint32_t onDigit = 193 * 320 + 315;  // inside the last digit
+  setDot(0, {0, int16_t(gap - centre)});
+  for (uint32_t k = 1; k < 20; ++k) setDot(k, {0, int16_t(320 * (k + 3))});
+  s.framesPassed = 1;
+  drawDotsFrame(fx.rt(), s);
+  s.framesPassed = 0;
+  EXPECT_EQ(counter(), "...40");
+  EXPECT_EQ(hits[gap], 1);
+  EXPECT_EQ(screen(gap), 1);
+  EXPECT_EQ(screen(63999 - gap), 1);
+  setDot(0, {0, int16_t(onDigit - centre)});
+  drawDotsFrame(fx.rt(), s);
+  EXPECT_EQ(hits[onDigit], 0x41);
+  EXPECT_EQ(screen(gap), 0) << "the dot left the gap";
+  EXPECT_EQ(screen(63999 - onDigit), 0x81);
+  EXPECT_EQ(counter(), "...40") << "the digit is drawn over the dot";
+  for (uint32_t i = 0; i < 64000; ++i)
+    if (i / 320 < 191 || i % 320 < 272) {
+      ASSERT_EQ(screen(i), hits[i]) << i;
+    }
+}
+
 TEST_F(DotsFrames, ReplacementMakesTheNextDotsIntoTheirSlots) {
   frame(2);
   EXPECT_EQ(s.next, 50u);

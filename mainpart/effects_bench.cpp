@@ -24,9 +24,10 @@ void BM_MeltFrame(benchmark::State& state) {
   uint32_t table = rt.allocPreferHigh(4 * kMeltPixels);
   uint32_t a = rt.allocPreferHigh(kMeltPixels), b = rt.allocPreferHigh(kMeltPixels);
   makeTable(rt, table);
+  const std::vector<uint16_t> sources = meltSources(rt.ram(table, 4 * kMeltPixels));
   uint32_t page = 0;
   for (auto _ : state) {
-    meltFrame(rt.ram(b, kMeltPixels), rt.ram(table, 4 * kMeltPixels), rt.ram(a, kMeltPixels));
+    meltFrameFrom(rt.ram(b, kMeltPixels), sources.data(), rt.ram(a, kMeltPixels));
     runtime::putPlanes(rt.pc, page, a, 16000);
     page = page == 32000 ? 0 : page + 16000;
     std::swap(a, b);
@@ -40,6 +41,8 @@ void BM_DotsFrame(benchmark::State& state) {
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
   runtime::buildCosTable(rt.cosTable);
+  // The screen the effect finds: mode 13h (its window at A0000h), chained.
+  runtime::setUnchained(rt.pc);
   runtime::rechain(rt.pc);
   std::vector<uint8_t> dots(4 * kDotSlots), positions(4 * kDotSlots), hits(64000);
   DotsState s;

@@ -63,6 +63,17 @@ void meltFrame(const uint8_t* source, const uint8_t* table, uint8_t* dest) {
     dest[i] = source[uint32_t(int32_t(i) + load32(table + 4 * i))];
 }
 
+std::vector<uint16_t> meltSources(const uint8_t* table) {
+  std::vector<uint16_t> sources(kMeltPixels);
+  for (uint32_t i = 0; i < kMeltPixels; ++i)
+    sources[i] = uint16_t(uint32_t(int32_t(i) + load32(table + 4 * i)));
+  return sources;
+}
+
+void meltFrameFrom(const uint8_t* source, const uint16_t* sources, uint8_t* dest) {
+  for (uint32_t i = 0; i < kMeltPixels; ++i) dest[i] = source[sources[i]];
+}
+
 void screenMelt(MainPart& part) {
   runtime::Runtime& rt = part.rt;
   pc::Machine& m = rt.pc;
@@ -72,6 +83,7 @@ void screenMelt(MainPart& part) {
   uint32_t b = rt.allocOrPanic(kMeltPixels, "Memoria 3 en DLCP");
   runtime::getPlanes(m, b, 48000, 16000);
   makeTable(rt, table);
+  const std::vector<uint16_t> sources = meltSources(rt.ram(table, 4 * kMeltPixels));
   rt.playerCommand(3);
   rt.player.restartTicks();
 
@@ -81,7 +93,7 @@ void screenMelt(MainPart& part) {
     rt.playerCommand(2);
     rt.waitFrames(1);
     rt.pollPlayer(5);
-    meltFrame(rt.ram(b, kMeltPixels), rt.ram(table, 4 * kMeltPixels), rt.ram(a, kMeltPixels));
+    meltFrameFrom(rt.ram(b, kMeltPixels), sources.data(), rt.ram(a, kMeltPixels));
     runtime::putPlanes(m, drawPage, a, 16000);
     runtime::setStartAddress(m, uint16_t(drawPage));
     drawPage = drawPage == 32000 ? 0 : drawPage + 16000;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mainpart/main_part.h"
 
@@ -21,6 +22,12 @@ void makeTable(runtime::Runtime& rt, uint32_t tableLinear);
 // One frame of the melt: dest[i] = source[i + table[i]].
 // (The table is read as little-endian 32-bit words at any alignment.)
 void meltFrame(const uint8_t* source, const uint8_t* table, uint8_t* dest);
+
+// The table as the pixel each pixel copies, i + table[i] (0 ... 63999): the
+// frame loop's copy, an eighth of the table's bytes to read per pixel less.
+std::vector<uint16_t> meltSources(const uint8_t* table);
+// meltFrame through those: dest[i] = source[sources[i]].
+void meltFrameFrom(const uint8_t* source, const uint16_t* sources, uint8_t* dest);
 
 void screenMelt(MainPart& part);
 

@@ -53,8 +53,8 @@ int walkEdges(const PolyPoint* list, int count, int32_t rows, int16_t* out) {
 // The texture positions (16.16) along the same edges, clipped at the top
 // and the bottom the way the screen walk is, so texture rows line up with
 // screen rows also for polygons that cross the screen's edges.
-void walkTexture(const PolyPoint* screen, const PolyPoint* tex, int count, int32_t rows, int32_t* u,
-                 int32_t* v) {
+int walkTexture(const PolyPoint* screen, const PolyPoint* tex, int count, int32_t rows, int32_t* u,
+                int32_t* v) {
   int32_t left = rows;
   int row = 0;
   for (int j = 0; j + 1 < count && left > 0; ++j) {
@@ -74,6 +74,7 @@ void walkTexture(const PolyPoint* screen, const PolyPoint* tex, int count, int32
       v[row] = int32_t(v0 + uint32_t(k) * uint32_t(vStep));
     }
   }
+  return row;
 }
 
 int32_t column(int16_t x) { return std::clamp<int32_t>(int32_t(x) + 160, 0, 320); }
@@ -125,22 +126,50 @@ bool polySetup(Polygon& poly) {
       poly.texForward[i] = t[top + i];
       poly.texBackward[i] = t[(top - i + count) % count];
     }
-    std::array<int32_t, kPolyTableRows> ua{}, va{}, ub{}, vb{};
-    walkTexture(poly.forward.data(), poly.texForward.data(), count, rows, ua.data(), va.data());
-    walkTexture(poly.backward.data(), poly.texBackward.data(), count, rows, ub.data(), vb.data());
+    // Rows a side's walk did not reach (a polygon that is not convex) start
+    // at 0; only those are cleared, not the whole table for every polygon.
+    std::array<int32_t, kPolyTableRows> ua, va, ub, vb;
+    int texA =
+        walkTexture(poly.forward.data(), poly.texForward.data(), count, rows, ua.data(), va.data());
+    int texB = walkTexture(poly.backward.data(), poly.texBackward.data(), count, rows, ub.data(),
+                           vb.data());
+    for (int r = texA; r < rows; ++r) ua[r] = va[r] = 0;
+    for (int r = texB; r < rows; ++r) ub[r] = vb[r] = 0;
     for (int r = 0; r < rows; ++r) {
       int32_t width = int32_t(poly.spanB[r]) - poly.spanA[r];
       PolyTexEdge& e = poly.texEdge[r];
       e.u = ua[r];
       e.v = va[r];
+      // A 32-bit difference over a positive width: the quotient of the
+      // 32-bit division is the same and much cheaper than a 64-bit one.
       if (width > 0) {
-        e.du = int32_t(int64_t(int32_t(uint32_t(ub[r]) - uint32_t(ua[r]))) / width);
-        e.dv = int32_t(int64_t(int32_t(uint32_t(vb[r]) - uint32_t(va[r]))) / width);
+        e.du = int32_t(uint32_t(ub[r]) - uint32_t(ua[r])) / width;
+        e.dv = int32_t(uint32_t(vb[r]) - uint32_t(va[r])) / width;
       }
     }
   }
   return true;
 }
+
+namespace {
+
+// Column c of the span takes the texel at the edge's start plus c - left + 1
+// steps. A plane holds every fourth column, so each plane's run is walked
+// on its own, four steps at a time: the sums wrap, so the positions are the
+// ones stepping pixel by pixel gives.
+void texturedSpan(const uint8_t* texture, const PolyTexEdge& e, int32_t left, int32_t right,
+                  uint8_t* row) {
+  const uint32_t du = uint32_t(e.du), dv = uint32_t(e.dv);
+  for (int32_t first = left; first < left + 4 && first < right; ++first) {
+    const uint32_t steps = uint32_t(first - left + 1);
+    uint32_t u = uint32_t(e.u) + steps * du, v = uint32_t(e.v) + steps * dv;
+    uint8_t* out = row + uint32_t(first & 3) * runtime::kPlaneBlock + uint32_t(first >> 2);
+    for (int32_t c = first; c < right; c += 4, ++out, u += 4 * du, v += 4 * dv)
+      *out = texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+  }
+}
+
+}  // namespace
 
 void fillTexturedPlanar(Polygon& poly) {
   if (!poly.polyTarget || !poly.texture) {
@@ -151,15 +180,7 @@ void fillTexturedPlanar(Polygon& poly) {
     int32_t left = column(poly.spanA[r]), right = column(poly.spanB[r]);
     if (right <= left) continue;
     uint32_t rowOffset = uint32_t(poly.minY + r + 100) * 80;
-    const PolyTexEdge& e = poly.texEdge[r];
-    uint32_t u = uint32_t(e.u), v = uint32_t(e.v);
-    for (int32_t c = left; c < right; ++c) {
-      u += uint32_t(e.du);
-      v += uint32_t(e.dv);
-      uint8_t texel = poly.texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
-      poly.polyTarget[uint32_t(c & 3) * runtime::kPlaneBlock + rowOffset + uint32_t(c >> 2)] =
-          texel;
-    }
+    texturedSpan(poly.texture, poly.texEdge[r], left, right, poly.polyTarget + rowOffset);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -240,6 +241,59 @@ TEST(TexturedFill, StepsAcrossTheSpanAndClipsOnTheLeftWithoutAdvancing) {
   for (int c = 0; c < 32; ++c) EXPECT_EQ(target(buffer, c, 100), tex[c + 1]) << c;
   EXPECT_EQ(target(buffer, 32, 100), 0);
   EXPECT_EQ(target(buffer, 0, 103), tex[3 * 256 + 1]);
+}
+
+// The fill walks each plane's columns on their own; every pixel must still
+// be the one stepping across the span pixel by pixel gives: spans starting
+// in each of the four planes, narrower than four, and steps so large that
+// the positions wrap.
+TEST(TexturedFill, EveryPlanesColumnsMatchThePixelByPixelWalk) {
+  struct Case {
+    const char* what;
+    std::vector<PolyPoint> corners;
+    std::array<PolyPoint, 4> texels;
+  };
+  const Case cases[] = {
+      {"width 1 at a plane-1 column",
+       {{-159, -3}, {-159, 3}, {-158, 3}, {-158, -3}},
+       {{{5, 5}, {5, 60}, {200, 60}, {200, 5}}}},
+      {"width 3 from plane 2",
+       {{-2, 0}, {-2, 5}, {1, 5}, {1, 0}},
+       {{{0, 0}, {0, 255}, {255, 255}, {255, 0}}}},
+      {"wide, steep texture: the sums wrap",
+       {{-150, -90}, {-140, 95}, {150, 80}, {130, -99}},
+       {{{255, 0}, {0, 255}, {255, 255}, {0, 0}}}},
+      {"slanted edges, every start column",
+       {{0, -60}, {-37, 20}, {5, 70}, {61, -3}},
+       {{{17, 240}, {250, 3}, {9, 9}, {128, 131}}}},
+      {"clipped on both sides",
+       {{-300, -10}, {-300, 10}, {300, 10}, {300, -10}},
+       {{{0, 0}, {0, 20}, {255, 20}, {255, 0}}}},
+  };
+  auto tex = texture();
+  for (const Case& c : cases) {
+    Polygon p = make(c.corners);
+    for (size_t i = 0; i < c.corners.size(); ++i) p.polyTexture[i] = c.texels[i];
+    p.polyTextured = 1;
+    std::vector<uint8_t> got(64000, 0xEE), want(64000, 0xEE);
+    p.polyTarget = got.data();
+    p.texture = tex.data();
+    ASSERT_TRUE(polySetup(p)) << c.what;
+    const Polygon set = p;
+    fillTexturedPlanar(p);
+    for (int r = 0; r < set.polyRows; ++r) {
+      int32_t left = std::clamp(set.spanA[r] + 160, 0, 320);
+      int32_t right = std::clamp(set.spanB[r] + 160, 0, 320);
+      uint32_t u = uint32_t(set.texEdge[r].u), v = uint32_t(set.texEdge[r].v);
+      for (int32_t col = left; col < right; ++col) {
+        u += uint32_t(set.texEdge[r].du);
+        v += uint32_t(set.texEdge[r].dv);
+        target(want, col, set.minY + r + 100) = tex[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+      }
+    }
+    EXPECT_LT(std::count(want.begin(), want.end(), 0xEE), 64000) << c.what << ": nothing drawn";
+    for (uint32_t i = 0; i < 64000; ++i) ASSERT_EQ(got[i], want[i]) << c.what << ": byte " << i;
+  }
 }
 
 // Random polygons, convex or not, listed either way, any size and place:

@@ -42,27 +42,29 @@ void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
   int32_t w = int32_t((256 - s.settle) << 22);
   int32_t k = int32_t(s.settle << 22);
 
-  const int32_t zoomX = mul30(sn(s.a3), kZoomSwing) + kZoomBase;
-  const int32_t zoomY = mul30(c(s.a3), kZoomSwing) + kZoomBase;
-  const int32_t e = mul30(sn(s.a6), int32_t(uint32_t(zoomX) / 20));
-  const int32_t f = mul30(sn(s.a6), int32_t(uint32_t(zoomY) / 20));
+  const int32_t zoomX = mul30(sn(s.zoomSwing), kZoomSwing) + kZoomBase;
+  const int32_t zoomY = mul30(c(s.zoomSwing), kZoomSwing) + kZoomBase;
+  const int32_t e = mul30(sn(s.stretch), int32_t(uint32_t(zoomX) / 20));
+  const int32_t f = mul30(sn(s.stretch), int32_t(uint32_t(zoomY) / 20));
   const int32_t gx = runtime::low32(int64_t(uint32_t(zoomX) / 18) + e);
   const int32_t gy = runtime::low32(int64_t(uint32_t(zoomY) / 18) + f);
 
   TextureMapping& map = s.map;
-  map.m0 = runtime::low32(int64_t(mul30(w, mul30(c(s.a2), gx))) + mul30(k, kFixedM0));
-  map.m1 = runtime::low32(-int64_t(mul30(w, mul30(sn(s.a2), gy))));
-  s.m2 = runtime::low32(int64_t(mul30(k, kFixedM2)) - mul30(w, mul30(c(s.a2), gy)));
-  s.m3 = mul30(w, mul30(sn(s.a2), gx));
+  map.m0 = runtime::low32(int64_t(mul30(w, mul30(c(s.turn), gx))) + mul30(k, kFixedM0));
+  map.m1 = runtime::low32(-int64_t(mul30(w, mul30(sn(s.turn), gy))));
+  s.m2 = runtime::low32(int64_t(mul30(k, kFixedM2)) - mul30(w, mul30(c(s.turn), gy)));
+  s.m3 = mul30(w, mul30(sn(s.turn), gx));
 
-  const int32_t p = kPanBase + mul30(c(s.a4), kPanSwing);
-  s.centreU = 7 * uint32_t(mul30(w, mul30(c(s.a5), p))) + 16 * uint32_t(mul30(k, kFixedU));
-  s.centreV = 7 * uint32_t(mul30(w, mul30(sn(s.a5), p))) + 16 * uint32_t(mul30(k, kFixedV));
+  const int32_t p = kPanBase + mul30(c(s.panDistance), kPanSwing);
+  s.centreU =
+      7 * uint32_t(mul30(w, mul30(c(s.panDirection), p))) + 16 * uint32_t(mul30(k, kFixedU));
+  s.centreV =
+      7 * uint32_t(mul30(w, mul30(sn(s.panDirection), p))) + 16 * uint32_t(mul30(k, kFixedV));
 
   s.shear = shearEnvelope(s.elapsed);
   const int32_t shear = int32_t(s.shear);
-  map.d0 = mul30(w, mul30(sn(s.a8), runtime::low32(int64_t(map.m0 / 192) * shear / 128)));
-  map.d1 = mul30(w, mul30(sn(s.a8), runtime::low32(int64_t(map.m1 / 192) * shear / 128)));
+  map.d0 = mul30(w, mul30(sn(s.shearAngle), runtime::low32(int64_t(map.m0 / 192) * shear / 128)));
+  map.d1 = mul30(w, mul30(sn(s.shearAngle), runtime::low32(int64_t(map.m1 / 192) * shear / 128)));
 
   s.waves = waveEnvelope(s.elapsed);
   s.settle = settleEnvelope(s.elapsed);
@@ -76,23 +78,23 @@ void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
     const int32_t j = r - 100;
     const uint32_t uj = uint32_t(j);
     uint32_t u = s.centreU - 160 * uint32_t(map.m0) + (uint32_t(map.d0) * uj + uint32_t(s.m3)) * uj;
-    u += uint32_t(mul30(w, mul30(sn(uint32_t(209 * j) + s.a7), waveU)));
+    u += uint32_t(mul30(w, mul30(sn(uint32_t(209 * j) + s.wavePhase), waveU)));
     uint32_t v = s.centreV - 160 * uint32_t(map.m1) - (uint32_t(map.d1) * uj + uint32_t(s.m2)) * uj;
-    v += uint32_t(mul30(w, mul30(c(uint32_t(709 * j) - 2 * s.a7), waveV)));
+    v += uint32_t(mul30(w, mul30(c(uint32_t(709 * j) - 2 * s.wavePhase), waveV)));
     map.u[r] = u;
     map.v[r] = v;
   }
 
   for (uint32_t i = 0; i < n; ++i) {
-    s.a1 += 23;
-    s.a2 += uint32_t(mul30(c(s.a1), 131));
+    s.wobble += 23;
+    s.turn += uint32_t(mul30(c(s.wobble), 131));
   }
-  s.a3 += 999 * n;
-  s.a4 += 153 * n;
-  s.a5 += 87 * n;
-  s.a6 += 130 * n;
-  s.a7 += 57 * n;
-  s.a8 += 173 * n;
+  s.zoomSwing += 999 * n;
+  s.panDistance += 153 * n;
+  s.panDirection += 87 * n;
+  s.stretch += 130 * n;
+  s.wavePhase += 57 * n;
+  s.shearAngle += 173 * n;
 }
 
 void logoWarp(IntroPart& part) {

@@ -12,12 +12,16 @@
 
 namespace intro {
 
-// The warp's eight angles (16-bit fractions of a turn, kept in 32 bits) and
-// what they turn: a1 the wobble of the rotation's speed, a2 the rotation, a3
-// the zoom's swing, a4 the pan's distance, a5 the pan's direction, a6 the
-// zoom's stretch, a7 the phase of the row waves, a8 the shear.
+// The warp's eight angles, 16-bit fractions of a turn kept in 32 bits.
 struct WarpState {
-  uint32_t a1 = 0, a2 = 0x2000, a3 = 0x4000, a4 = 0, a5 = 0x1000, a6 = 0x4000, a7 = 0, a8 = 0;
+  uint32_t wobble = 0;          // the wobble of the rotation's speed
+  uint32_t turn = 0x2000;       // the rotation
+  uint32_t zoomSwing = 0x4000;  // the zoom's swing
+  uint32_t panDistance = 0;     // the pan's distance from the centre
+  uint32_t panDirection = 0x1000;
+  uint32_t stretch = 0x4000;  // the zoom's stretch
+  uint32_t wavePhase = 0;     // the phase of the row waves
+  uint32_t shearAngle = 0;
   uint32_t elapsed = 0;  // the frames measured so far
   uint32_t shear = 0;    // the shear's weight, 0..128
   uint32_t waves = 0;    // the row waves' weight, 0..128

@@ -94,16 +94,16 @@ TEST_F(Warp, SeveralFramesAtOnceAdvanceTheAnglesAsMuch) {
   many = one;
   for (int i = 0; i < 4; ++i) warpUpdate(one, cos, 1);
   warpUpdate(many, cos, 4);
-  EXPECT_EQ(many.a1, one.a1);
-  EXPECT_EQ(many.a2, one.a2);
-  for (auto [a, b] : {std::pair{many.a3, one.a3},
-                      {many.a4, one.a4},
-                      {many.a5, one.a5},
-                      {many.a6, one.a6},
-                      {many.a7, one.a7},
-                      {many.a8, one.a8}})
+  EXPECT_EQ(many.wobble, one.wobble);
+  EXPECT_EQ(many.turn, one.turn);
+  for (auto [a, b] : {std::pair{many.zoomSwing, one.zoomSwing},
+                      {many.panDistance, one.panDistance},
+                      {many.panDirection, one.panDirection},
+                      {many.stretch, one.stretch},
+                      {many.wavePhase, one.wavePhase},
+                      {many.shearAngle, one.shearAngle}})
     EXPECT_EQ(a, b);
-  EXPECT_NE(one.a2, 0x2000u);  // the turn moved
+  EXPECT_NE(one.turn, 0x2000u);  // the turn moved
 }
 
 // The warp on a started intro part, with a stand-in player.

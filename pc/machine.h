@@ -26,6 +26,7 @@
 #include "pc/cost_model.h"
 #include "pc/dos/folders.h"
 #include "pc/types.h"
+#include "pc/vga/plain_writes.h"
 
 namespace pc {
 
@@ -234,8 +235,23 @@ class Machine {
   void mapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
 
   // ---- memory (linear addresses; A0000h-BFFFFh is the VGA's window)
-  uint8_t read8(uint32_t linear);
-  void write8(uint32_t linear, uint8_t value);
+  // Inline for conventional memory and the VGA's plain write path, the
+  // rest out of line.
+  uint8_t read8(uint32_t linear) {
+    ++*activity_;  // not a poll point, but the program did something
+    if (linear < kLowRamEnd) return low_[linear];
+    return read8Other(linear);
+  }
+  void write8(uint32_t linear, uint8_t value) {
+    ++*activity_;
+    if (linear < kLowRamEnd) {
+      low_[linear] = value;
+      return;
+    }
+    if (linear - kLowRamEnd < kVideoWindow && plain_->store(linear - kLowRamEnd, value, *now_))
+      return;
+    write8Other(linear, value);
+  }
   uint16_t read16(uint32_t linear);
   void write16(uint32_t linear, uint16_t value);
   uint32_t read32(uint32_t linear);
@@ -309,9 +325,18 @@ class Machine {
   Input* input() const;
 
  private:
+  // RAM ends and the VGA's window (A0000h-BFFFFh) begins here.
+  static constexpr uint32_t kLowRamEnd = 0xA0000, kVideoWindow = 0x20000;
+  uint8_t read8Other(uint32_t linear);
+  void write8Other(uint32_t linear, uint8_t value);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  const Time* now_;  // the clock inside impl_
+  // Inside impl_ and its VGA, for the inline paths.
+  const Time* now_;  // the clock
+  uint64_t* activity_ = nullptr;
+  uint8_t* low_ = nullptr;  // the first MiB
+  const PlainWrites* plain_ = nullptr;
 };
 
 }  // namespace pc

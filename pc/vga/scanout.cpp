@@ -108,13 +108,6 @@ void Scanout::catchUp(Time t, Machine& machine) {
   activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
 }
 
-uint8_t Scanout::status(Time t) const {
-  if (t < lineStartTime_ || t >= nextLineTime_) return inputStatus(t);
-  uint8_t v = beamLine_ >= kDisplayLines || t >= activeEndTime_ ? 0x01 : 0x00;
-  if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
-  return v;
-}
-
 Time Scanout::next(Time now) const {
   if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
   if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;

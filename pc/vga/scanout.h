@@ -41,7 +41,12 @@ class Scanout {
   static Time nextRetraceChange(Time now);
   // inputStatus and nextEvent from the line the beam is in after the last
   // catch-up (no division while the time stays in that line).
-  uint8_t status(Time t) const;
+  uint8_t status(Time t) const {
+    if (t < lineStartTime_ || t >= nextLineTime_) return inputStatus(t);
+    uint8_t v = beamLine_ >= kDisplayLines || t >= activeEndTime_ ? 0x01 : 0x00;
+    if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
+    return v;
+  }
   Time next(Time now) const;
 
   uint64_t framesDone() const { return framesDone_; }

@@ -83,29 +83,42 @@ Time Scanout::nextRetraceChange(Time now) {
 }
 
 void Scanout::catchUp(Time t, Machine& machine) {
-  const int64_t d = dotsAt(t);
-  while (nextLineDot_ <= d) {
-    const int line = line_;
-    if (line == 0) beginFrame();
-    if (line < kDisplayLines) {
-      // A change inside a repeated frame: from here on it is drawn anew.
-      if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
-      noteDac(line);
-      if (!repeating_) drawLine(line);
-      advanceRow(line);
-    } else if (line == kDisplayLines) {
-      deliver(machine);
-    }
-    if (++line_ == kLinesPerFrame) {
-      line_ = 0;
-      ++frame_;
-    }
-    nextLineDot_ += kDotsPerLine;
+  // Mostly called once a line (a waiting program wakes at every line):
+  // then the time the beam entered that line is the last nextLineTime_,
+  // and whether the beam left it too is one comparison.
+  const Time entered = nextLineTime_;
+  const Time after = timeOfDots(nextLineDot_ + kDotsPerLine);
+  if (t >= entered && t < after) {
+    processLine(machine);
+    nextLineTime_ = after;
+    lineStartTime_ = entered;
+  } else {
+    const int64_t d = dotsAt(t);
+    while (nextLineDot_ <= d) processLine(machine);
+    nextLineTime_ = timeOfDots(nextLineDot_);
+    lineStartTime_ = timeOfDots(nextLineDot_ - kDotsPerLine);
   }
-  nextLineTime_ = timeOfDots(nextLineDot_);
   beamLine_ = line_ == 0 ? kLinesPerFrame - 1 : line_ - 1;
-  lineStartTime_ = timeOfDots(nextLineDot_ - kDotsPerLine);
   activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
+}
+
+void Scanout::processLine(Machine& machine) {
+  const int line = line_;
+  if (line == 0) beginFrame();
+  if (line < kDisplayLines) {
+    // A change inside a repeated frame: from here on it is drawn anew.
+    if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
+    noteDac(line);
+    if (!repeating_) drawLine(line);
+    advanceRow(line);
+  } else if (line == kDisplayLines) {
+    deliver(machine);
+  }
+  if (++line_ == kLinesPerFrame) {
+    line_ = 0;
+    ++frame_;
+  }
+  nextLineDot_ += kDotsPerLine;
 }
 
 Time Scanout::next(Time now) const {

@@ -73,6 +73,8 @@ class Scanout {
   void renderWholeFrame();
 
  private:
+  // The line the beam enters next: drawn, or the frame handed over.
+  void processLine(Machine& machine);
   void beginFrame();
   // Notes the DAC that line `line` is shown with.
   void noteDac(int line);

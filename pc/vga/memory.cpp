@@ -150,7 +150,16 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
       }
       break;
     default:
-      for (uint32_t i = 0; i < bytes; ++i) store((base + i) & 0xFFFF, mapMask, byte(i));
+      // Contiguous pieces: one plane or a few at a time, the unchained
+      // effects' usual way, in a loop the compiler can widen.
+      forEachPiece(base, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
+        uint32_t* const cells = vram + a;
+        for (uint32_t i = 0; i < n; ++i) {
+          const uint32_t next = (cells[i] & ~mapMask) | (byte(from + i) * 0x01010101u & mapMask);
+          diff |= cells[i] ^ next;
+          cells[i] = next;
+        }
+      });
       break;
   }
   changed = diff != 0;

@@ -97,6 +97,8 @@ class Scanout {
     bool operator==(const Addressing&) const = default;
   };
   Addressing addressing() const;
+  // Whether the line's `chars` cells are first, first + stride, ... .
+  bool straightRun(const Addressing& g, unsigned chars, uint32_t& first, unsigned& stride) const;
   // What a graphics line was drawn from: the next line with the same row
   // address, addressing and no change in between shows the same pixels.
   struct LineSource {

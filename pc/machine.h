@@ -13,6 +13,7 @@
 // poll points: they use the time of the last poll point.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -221,6 +222,10 @@ class Machine {
   // Devices registered by units and programs (the music player's tick).
   void addDevice(Device* device);
   void removeDevice(Device* device);
+  // A flag that a signal handler sets (the terminal's Ctrl-C), looked at at
+  // every poll point with one load: while it is non-zero, `raised` runs
+  // there, after the devices. A null flag stops the watch.
+  void watchSignal(const volatile std::sig_atomic_t* flag, std::function<void()> raised);
   // Grows with every call into the machine (poll points, ports, vectors,
   // CLI/STI): a service asked twice with the same value in between was asked
   // with nothing else happening, so the caller is waiting.

@@ -142,6 +142,11 @@ void Machine::addDevice(Device* device) {
   d.push_back(device);
 }
 
+void Machine::watchSignal(const volatile std::sig_atomic_t* flag, std::function<void()> raised) {
+  impl_->signalRaised = flag ? std::move(raised) : nullptr;
+  impl_->signalFlag = flag && impl_->signalRaised ? flag : nullptr;
+}
+
 void Machine::removeDevice(Device* device) {
   auto& d = impl_->devices;
   auto at = std::find(d.begin(), d.end(), device);

@@ -128,6 +128,8 @@ struct Machine::Impl {
   bool visitingDevices = false;
   bool devicesSnapshot = false;
   std::vector<Device*> devicesVisited;
+  const volatile std::sig_atomic_t* signalFlag = nullptr;  // see watchSignal
+  std::function<void()> signalRaised;
   // Spin detection: the same port read twice in a row with the same value
   // and no other machine call in between.
   uint64_t activity = 0;
@@ -196,6 +198,7 @@ struct Machine::Impl {
     keyboard->advanceTo(now);
     if (input) input->advanceTo(now);
     if (!devices.empty()) visitDevices();
+    if (signalFlag && *signalFlag) signalRaised();
   }
   void visitDevices();
   // A device is about to be added or removed: during the walk of

@@ -83,6 +83,25 @@ Time Scanout::nextRetraceChange(Time now) {
   return timeOfDots(frameStart + next);
 }
 
+inline void Scanout::processLine(Machine& machine) {
+  const int line = line_;
+  if (line == 0) beginFrame();
+  if (line < kDisplayLines) {
+    // A change inside a repeated frame: from here on it is drawn anew.
+    if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
+    noteDac(line);
+    if (!repeating_) drawLine(line);
+    advanceRow(line);
+  } else if (line == kDisplayLines) {
+    deliver(machine);
+  }
+  if (++line_ == kLinesPerFrame) {
+    line_ = 0;
+    ++frame_;
+  }
+  nextLineDot_ += kDotsPerLine;
+}
+
 void Scanout::catchUp(Time t, Machine& machine) {
   // Mostly called once a line (a waiting program wakes at every line):
   // then the time the beam entered that line is the last nextLineTime_,
@@ -101,25 +120,6 @@ void Scanout::catchUp(Time t, Machine& machine) {
   }
   beamLine_ = line_ == 0 ? kLinesPerFrame - 1 : line_ - 1;
   activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
-}
-
-void Scanout::processLine(Machine& machine) {
-  const int line = line_;
-  if (line == 0) beginFrame();
-  if (line < kDisplayLines) {
-    // A change inside a repeated frame: from here on it is drawn anew.
-    if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
-    noteDac(line);
-    if (!repeating_) drawLine(line);
-    advanceRow(line);
-  } else if (line == kDisplayLines) {
-    deliver(machine);
-  }
-  if (++line_ == kLinesPerFrame) {
-    line_ = 0;
-    ++frame_;
-  }
-  nextLineDot_ += kDotsPerLine;
 }
 
 Time Scanout::next(Time now) const {

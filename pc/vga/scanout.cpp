@@ -122,17 +122,6 @@ void Scanout::catchUp(Time t, Machine& machine) {
   activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
 }
 
-Time Scanout::next(Time now) const {
-  if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
-  if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;
-  // The line before the retrace, its last line and the frame's last line
-  // end where the next event is.
-  if (beamLine_ == kRetraceFirstLine - 1 || beamLine_ == kRetraceLastLine ||
-      beamLine_ == kLinesPerFrame - 1)
-    return nextLineTime_;
-  return nextEvent(now);
-}
-
 void Scanout::renderWholeFrame() {
   beginFrame();
   repeating_ = false;

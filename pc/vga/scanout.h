@@ -47,7 +47,16 @@ class Scanout {
     if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
     return v;
   }
-  Time next(Time now) const;
+  Time next(Time now) const {
+    if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
+    if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;
+    // The line before the retrace, its last line and the frame's last line
+    // end where the next event is.
+    if (beamLine_ == kRetraceFirstLine - 1 || beamLine_ == kRetraceLastLine ||
+        beamLine_ == kLinesPerFrame - 1)
+      return nextLineTime_;
+    return nextEvent(now);
+  }
 
   uint64_t framesDone() const { return framesDone_; }
   const uint8_t* pixels() const { return pixels_.data(); }

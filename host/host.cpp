@@ -309,6 +309,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   }
 
   // ---- frames
+  // Pixels go only to the capture, the video and the window.
+  bool needsPixels() const override { return capture_ || video_ || window_ || viewer_; }
   void frame(const pc::FrameInfo& info) override {
     chapters_.frame(info);
     if (seeker_.reached(info, chapters_.table()) && progress_) progress_->setSeeking("");

@@ -83,6 +83,10 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void frame(const FrameInfo& info) = 0;
+  // Asked as each frame begins: false when nothing looks at `pixels` (a
+  // headless run that captures nothing), so scan-out need not draw them;
+  // its timing, the DAC and every flag stay as they are.
+  virtual bool needsPixels() const { return true; }
 };
 
 // Sound output of the machine (the music player writes into it).

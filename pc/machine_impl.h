@@ -38,6 +38,7 @@ class FrameCounter : public FrameSink {
     number = info.number;
     if (target) target->frame(info);
   }
+  bool needsPixels() const override { return !target || target->needsPixels(); }
   FrameSink* target = nullptr;
   uint64_t number = 0;
 };

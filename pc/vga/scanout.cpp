@@ -85,12 +85,23 @@ Time Scanout::nextRetraceChange(Time now) {
 
 inline void Scanout::processLine(Machine& machine) {
   const int line = line_;
-  if (line == 0) beginFrame();
+  if (line == 0) {
+    beginFrame();
+    drawPixels_ = machine.frameSink()->needsPixels();
+    if (!drawPixels_) {
+      pixelsStale_ = true;
+    } else if (pixelsStale_) {
+      // The frames before were not drawn: this one is, whole.
+      pixelsStale_ = false;
+      repeating_ = false;
+      lastSource_ = {};
+    }
+  }
   if (line < kDisplayLines) {
     // A change inside a repeated frame: from here on it is drawn anew.
     if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
     noteDac(line);
-    if (!repeating_) drawLine(line);
+    if (!repeating_ && drawPixels_) drawLine(line);
     advanceRow(line);
   } else if (line == kDisplayLines) {
     deliver(machine);

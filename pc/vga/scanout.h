@@ -158,6 +158,10 @@ class Scanout {
   bool changed_ = false;
   uint64_t changesAtBegin_ = ~uint64_t(0);
   bool repeating_ = false;  // this frame so far is the previous one again
+  // The frame sink wants this frame's pixels; when it did not, pixels_ no
+  // longer hold the last frame (so the next drawn frame is drawn whole).
+  bool drawPixels_ = true;
+  bool pixelsStale_ = false;
 };
 
 }  // namespace pc::vgahw

@@ -620,5 +620,61 @@ TEST_F(VgaScanout, InputStatusFromTheBeamsLineIsTheOneFromTheTime) {
   }
 }
 
+// A sink that needs no pixels for a while (a headless run that captures
+// nothing) gets frames whose lines were not drawn; once it needs them again
+// every frame is the one of a run that drew them all along, also when the
+// picture stood still meanwhile, changed in mid-frame or only its DAC moved.
+class PixelsFrom : public FrameSink {
+ public:
+  explicit PixelsFrom(uint64_t first) : first_(first) {}
+  void frame(const FrameInfo& info) override {
+    ++delivered;
+    if (delivered <= first_) return;
+    frames.push_back({info.number, std::vector<uint8_t>(info.pixels, info.pixels + 320 * 400)});
+  }
+  bool needsPixels() const override { return delivered >= first_; }
+  struct Shown {
+    uint64_t number;
+    std::vector<uint8_t> pixels;
+  };
+  std::vector<Shown> frames;
+  uint64_t delivered = 0;
+
+ private:
+  uint64_t first_;
+};
+
+TEST(VgaScanoutPixels, FramesAfterAStretchWithoutPixelsAreThoseOfARunThatDrewThem) {
+  // Frame by frame: what the program does in it (every frame waits a whole
+  // frame at the end).
+  auto program = [](Machine& m, int frame) {
+    if (frame == 0) m.vga().setMode(0x13);
+    if (frame == 2) m.fillBlock(0xA0000, 9, 64000);
+    if (frame == 5) {  // half a frame in, the lower half changes
+      m.spend(7 * kMillisecond);
+      m.fillBlock(0xA0000 + 32000, 33, 32000);
+    }
+    if (frame == 7) m.outb(0x3C8, 9), m.outb(0x3C9, 63), m.outb(0x3C9, 0), m.outb(0x3C9, 0);
+    if (frame == 9) m.write8(0xA0000 + 12345, 77);
+    m.spend(kSecond / 70);
+  };
+  for (uint64_t from : {uint64_t(0), uint64_t(3), uint64_t(4), uint64_t(6), uint64_t(8)}) {
+    SCOPED_TRACE(from);
+    Machine always(MachineConfig{}), later(MachineConfig{});
+    PixelsFrom all(0), some(from);
+    always.setFrameSink(&all);
+    later.setFrameSink(&some);
+    for (int frame = 0; frame < 12; ++frame) program(always, frame), program(later, frame);
+    always.setFrameSink(nullptr);
+    later.setFrameSink(nullptr);
+    ASSERT_FALSE(some.frames.empty());
+    const size_t skip = all.frames.size() - some.frames.size();
+    for (size_t i = 0; i < some.frames.size(); ++i) {
+      ASSERT_EQ(some.frames[i].number, all.frames[skip + i].number);
+      ASSERT_EQ(some.frames[i].pixels, all.frames[skip + i].pixels) << some.frames[i].number;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc

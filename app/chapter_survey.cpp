@@ -43,6 +43,7 @@ std::string cacheFolder() {
 class Surveyor : public pc::FrameSink, public pc::TraceSink {
  public:
   void frame(const pc::FrameInfo& info) override { tracker.frame(info); }
+  bool needsPixels() const override { return false; }  // frame numbers and times only
   void line(const std::string& json) override { tracker.traceLine(json); }
   host::ChapterTracker tracker;
 };

@@ -28,18 +28,16 @@ InterruptWatch::InterruptWatch(pc::Machine& machine, int status)
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  machine_.addDevice(this);
+  machine_.watchSignal(&gInterrupted, [this] { signalled(); });
 }
 
 InterruptWatch::~InterruptWatch() {
-  machine_.removeDevice(this);
+  machine_.watchSignal(nullptr, {});
   signal(SIGINT, SIG_DFL);
   signal(SIGTERM, SIG_DFL);
 }
 
-pc::Time InterruptWatch::nextEvent(pc::Time) const { return pc::kNever; }
-
-void InterruptWatch::advanceTo(pc::Time) {
+void InterruptWatch::signalled() {
   if (gInterrupted && !requested_) {
     requested_ = true;
     if (gInterrupted == SIGTERM)

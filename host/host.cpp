@@ -45,20 +45,9 @@ class HostInput : public pc::Machine::Input {
   // The window adds no events of its own: a window run sees exactly the
   // events of a headless one.
   pc::Time nextEvent(pc::Time now) const override { return script_.nextEvent(now); }
+  // At every poll point: headless, a look at the script alone.
   void advanceTo(pc::Time t) override {
-    if (window_) {
-      if (window_->closeRequested()) machine_.requestQuit(0);
-      if (viewer_) viewer_->takeWindowKeys();
-      if (say_ && window_->takeMessages(messages_)) {
-        for (const std::string& m : messages_) say_(m);
-        messages_.clear();
-      }
-      typed_.clear();
-      if (window_->takeKeys(typed_)) {
-        uint64_t frame = uint64_t(pc::dotsAt(t) / pc::kDotsPerFrame) + 1;
-        for (const WindowKey& k : typed_) script_.append(windowItem(k, frame));
-      }
-    }
+    if (window_) takeWindowInput(t);
     script_.advanceTo(t);
   }
   bool exhausted() const override { return !window_ && script_.exhausted(); }
@@ -85,6 +74,22 @@ class HostInput : public pc::Machine::Input {
     item.text += k.press ? ":+" : ":-";
     item.text += keyName(k.key);
     return item;
+  }
+
+  // Out of line, so that a headless poll point does not pay for the
+  // window's part (its registers and frame) on every call.
+  [[gnu::noinline]] void takeWindowInput(pc::Time t) {
+    if (window_->closeRequested()) machine_.requestQuit(0);
+    if (viewer_) viewer_->takeWindowKeys();
+    if (say_ && window_->takeMessages(messages_)) {
+      for (const std::string& m : messages_) say_(m);
+      messages_.clear();
+    }
+    typed_.clear();
+    if (window_->takeKeys(typed_)) {
+      uint64_t frame = uint64_t(pc::dotsAt(t) / pc::kDotsPerFrame) + 1;
+      for (const WindowKey& k : typed_) script_.append(windowItem(k, frame));
+    }
   }
 
   pc::Machine& machine_;
@@ -304,6 +309,8 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
   }
 
   // ---- frames
+  // Pixels go only to the capture, the video and the window.
+  bool needsPixels() const override { return capture_ || video_ || window_ || viewer_; }
   void frame(const pc::FrameInfo& info) override {
     chapters_.frame(info);
     if (seeker_.reached(info, chapters_.table()) && progress_) progress_->setSeeking("");

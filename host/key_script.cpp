@@ -110,8 +110,6 @@ bool parseKeyScript(const std::string& script, std::vector<KeyItem>& items, std:
 KeyScriptInput::KeyScriptInput(std::vector<KeyItem> items, KeyTarget& target)
     : items_(std::move(items)), target_(target) {}
 
-bool KeyScriptInput::exhausted() const { return index_ >= items_.size(); }
-
 bool KeyScriptInput::nextWaitsForConsumption() const {
   return tapPressed_ || !items_[index_].frame.has_value();
 }
@@ -123,8 +121,7 @@ pc::Time KeyScriptInput::earliestNext() const {
   return anyAction_ ? std::max(at, lastAction_) : at;
 }
 
-pc::Time KeyScriptInput::nextEvent(pc::Time now) const {
-  if (exhausted()) return pc::kNever;
+pc::Time KeyScriptInput::nextScriptEvent(pc::Time now) const {
   pc::Time at = earliestNext();
   if (nextWaitsForConsumption() && !consumedAt_ && !target_.consumed()) {
     // Only the program can change that; look again soon.
@@ -133,7 +130,7 @@ pc::Time KeyScriptInput::nextEvent(pc::Time now) const {
   return std::max(at, now + 1);
 }
 
-void KeyScriptInput::advanceTo(pc::Time t) {
+void KeyScriptInput::advanceScript(pc::Time t) {
   while (!exhausted()) {
     if (nextWaitsForConsumption() && !consumedAt_) {
       if (!target_.consumed()) return;

@@ -44,9 +44,15 @@ inline pc::Time frameStart(uint64_t frame) {
 class KeyScriptInput : public pc::Machine::Input {
  public:
   KeyScriptInput(std::vector<KeyItem> items, KeyTarget& target);
-  pc::Time nextEvent(pc::Time now) const override;
-  void advanceTo(pc::Time t) override;
-  bool exhausted() const override;
+  // Inline: the machine asks at every poll point, mostly of a script that
+  // has nothing more to give.
+  pc::Time nextEvent(pc::Time now) const override {
+    return exhausted() ? pc::kNever : nextScriptEvent(now);
+  }
+  void advanceTo(pc::Time t) override {
+    if (!exhausted()) advanceScript(t);
+  }
+  bool exhausted() const override { return index_ >= items_.size(); }
   // One more item after the others (a key typed in the window).
   void append(KeyItem item) { items_.push_back(std::move(item)); }
   const std::vector<KeyItem>& items() const { return items_; }
@@ -55,6 +61,8 @@ class KeyScriptInput : public pc::Machine::Input {
   // The next action waits for the program to take what was sent (the
   // release of a tap, an item without a frame).
   bool nextWaitsForConsumption() const;
+  pc::Time nextScriptEvent(pc::Time now) const;
+  void advanceScript(pc::Time t);
   pc::Time earliestNext() const;  // ignoring consumption
   void act(pc::Time t);
 

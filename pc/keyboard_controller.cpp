@@ -116,14 +116,14 @@ void KeyboardController::writePort(uint16_t port, uint8_t value) {
   deliver(machine_.now());
 }
 
-Time KeyboardController::nextEvent(Time now) const {
+Time KeyboardController::nextEventSlow(Time now) const {
   Time t = kNever;
   if (!outputFull_ && !queue_.empty()) t = std::max(nextDelivery_, now + 1);
   if (heldCode_ >= 0) t = std::min(t, std::max(nextRepeat_, now + 1));
   return t;
 }
 
-void KeyboardController::advanceTo(Time t) {
+void KeyboardController::advanceSlow(Time t) {
   if (heldCode_ >= 0 && nextRepeat_ <= t) {
     Time step = repeatInterval();
     // After a long jump only the repeats that fit the buffer are sent.

@@ -13,7 +13,7 @@
 
 namespace pc {
 
-class KeyboardController : public Device {
+class KeyboardController final : public Device {
  public:
   explicit KeyboardController(Machine& machine);
   // code: set-1 make code (bit 7 clear); extended: sent with the E0 prefix.
@@ -30,12 +30,20 @@ class KeyboardController : public Device {
   uint8_t readPort(uint16_t port);
   void writePort(uint16_t port, uint8_t value);
 
-  Time nextEvent(Time now) const override;
-  void advanceTo(Time t) override;
+  Time nextEvent(Time now) const override {
+    if (heldCode_ < 0 && (outputFull_ || queue_.empty())) return kNever;
+    return nextEventSlow(now);
+  }
+  // At every poll point: nothing to do unless a key is held or a byte waits.
+  void advanceTo(Time t) override {
+    if (heldCode_ >= 0 || (!outputFull_ && !queue_.empty())) advanceSlow(t);
+  }
 
  private:
   void queueMake(uint8_t code, bool extended);
   void deliver(Time t);
+  Time nextEventSlow(Time now) const;
+  void advanceSlow(Time t);
   Time repeatInterval() const;
 
   Machine& machine_;

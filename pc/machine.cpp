@@ -46,35 +46,29 @@ Machine::Impl::Impl(const MachineConfig& c)
       portRanges(1) {}
 
 Machine::Machine(const MachineConfig& config)
-    : impl_(std::make_unique<Impl>(config)), now_(&impl_->now) {
+    : impl_(std::make_unique<Impl>(config)),
+      now_(&impl_->now),
+      activity_(&impl_->activity),
+      low_(impl_->low.data()) {
   Impl& m = *impl_;
   m.sound = &m.discard;
   m.vga = std::make_unique<Vga>(*this);
+  plain_ = &m.vga->plainWrites();
   m.pit = std::make_unique<Pit>(*this);
   m.pic = std::make_unique<Pic>(*this);
   m.keyboard = std::make_unique<KeyboardController>(*this);
   m.cmos = std::make_unique<Cmos>(*this);
 
-  Vga* vga = m.vga.get();
-  mapPorts(
-      0x3B0, 0x3DF, [vga](uint16_t p) { return vga->readPort(p); },
-      [vga](uint16_t p, uint8_t v) { vga->writePort(p, v); });
-  Pit* pit = m.pit.get();
-  mapPorts(
-      0x40, 0x43, [pit](uint16_t p) { return pit->readPort(p); },
-      [pit](uint16_t p, uint8_t v) { pit->writePort(p, v); });
-  Pic* pic = m.pic.get();
-  mapPorts(
-      0x20, 0x21, [pic](uint16_t p) { return pic->readPort(p); },
-      [pic](uint16_t p, uint8_t v) { pic->writePort(p, v); });
-  KeyboardController* kbd = m.keyboard.get();
-  mapPorts(
-      0x60, 0x64, [kbd](uint16_t p) { return kbd->readPort(p); },
-      [kbd](uint16_t p, uint8_t v) { kbd->writePort(p, v); });
-  Cmos* cmos = m.cmos.get();
-  mapPorts(
-      0x70, 0x71, [cmos](uint16_t p) { return cmos->readPort(p); },
-      [cmos](uint16_t p, uint8_t v) { cmos->writePort(p, v); });
+  // The units' own ports go straight to them (see Machine::inb).
+  auto mapUnit = [&m](uint16_t first, uint16_t last, PortUnit unit) {
+    m.portRanges.push_back(PortRange{{}, {}, unit});
+    for (uint32_t p = first; p <= last; ++p) m.portMap[p] = uint16_t(m.portRanges.size() - 1);
+  };
+  mapUnit(0x3B0, 0x3DF, PortUnit::Vga);
+  mapUnit(0x40, 0x43, PortUnit::Pit);
+  mapUnit(0x20, 0x21, PortUnit::Pic);
+  mapUnit(0x60, 0x64, PortUnit::Keyboard);
+  mapUnit(0x70, 0x71, PortUnit::Cmos);
 
   m.bios = std::make_unique<Bios>(*this);
   m.dos = std::make_unique<Dos>(*this, config.folders);

@@ -13,6 +13,7 @@
 // poll points: they use the time of the last poll point.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "pc/cost_model.h"
 #include "pc/dos/folders.h"
 #include "pc/types.h"
+#include "pc/vga/plain_writes.h"
 
 namespace pc {
 
@@ -81,6 +83,10 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void frame(const FrameInfo& info) = 0;
+  // Asked as each frame begins: false when nothing looks at `pixels` (a
+  // headless run that captures nothing), so scan-out need not draw them;
+  // its timing, the DAC and every flag stay as they are.
+  virtual bool needsPixels() const { return true; }
 };
 
 // Sound output of the machine (the music player writes into it).
@@ -220,6 +226,10 @@ class Machine {
   // Devices registered by units and programs (the music player's tick).
   void addDevice(Device* device);
   void removeDevice(Device* device);
+  // A flag that a signal handler sets (the terminal's Ctrl-C), looked at at
+  // every poll point with one load: while it is non-zero, `raised` runs
+  // there, after the devices. A null flag stops the watch.
+  void watchSignal(const volatile std::sig_atomic_t* flag, std::function<void()> raised);
   // Grows with every call into the machine (poll points, ports, vectors,
   // CLI/STI): a service asked twice with the same value in between was asked
   // with nothing else happening, so the caller is waiting.
@@ -234,8 +244,23 @@ class Machine {
   void mapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
 
   // ---- memory (linear addresses; A0000h-BFFFFh is the VGA's window)
-  uint8_t read8(uint32_t linear);
-  void write8(uint32_t linear, uint8_t value);
+  // Inline for conventional memory and the VGA's plain write path, the
+  // rest out of line.
+  uint8_t read8(uint32_t linear) {
+    ++*activity_;  // not a poll point, but the program did something
+    if (linear < kLowRamEnd) return low_[linear];
+    return read8Other(linear);
+  }
+  void write8(uint32_t linear, uint8_t value) {
+    ++*activity_;
+    if (linear < kLowRamEnd) {
+      low_[linear] = value;
+      return;
+    }
+    if (linear - kLowRamEnd < kVideoWindow && plain_->store(linear - kLowRamEnd, value, *now_))
+      return;
+    write8Other(linear, value);
+  }
   uint16_t read16(uint32_t linear);
   void write16(uint32_t linear, uint16_t value);
   uint32_t read32(uint32_t linear);
@@ -309,9 +334,18 @@ class Machine {
   Input* input() const;
 
  private:
+  // RAM ends and the VGA's window (A0000h-BFFFFh) begins here.
+  static constexpr uint32_t kLowRamEnd = 0xA0000, kVideoWindow = 0x20000;
+  uint8_t read8Other(uint32_t linear);
+  void write8Other(uint32_t linear, uint8_t value);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  const Time* now_;  // the clock inside impl_
+  // Inside impl_ and its VGA, for the inline paths.
+  const Time* now_;  // the clock
+  uint64_t* activity_ = nullptr;
+  uint8_t* low_ = nullptr;  // the first MiB
+  const PlainWrites* plain_ = nullptr;
 };
 
 }  // namespace pc

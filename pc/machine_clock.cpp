@@ -16,36 +16,17 @@ namespace {
 constexpr Time kWaitPaceInterval = 250 * kMicrosecond;
 constexpr Time kPaceInterval = 1 * kMillisecond;
 
-// Clears a flag when leaving scope, also by an exception.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 }  // namespace
 
-void Machine::Impl::paceIfDue(bool waiting) {
-  if (!pacer || now - lastPaced < (waiting ? kWaitPaceInterval : kPaceInterval)) return;
+void Machine::Impl::pace(bool waiting) {
+  if (now - lastPaced < (waiting ? kWaitPaceInterval : kPaceInterval)) return;
   lastPaced = now;
   pacer->pace(now);
 }
 
-void Machine::Impl::throwIfQuit() const {
-  if (quit) throw HostQuit{quitStatus, quitMessage};
-}
+void Machine::Impl::throwQuit() const { throw HostQuit{quitStatus, quitMessage}; }
 
-void Machine::Impl::advanceDevices() {
-  FlagScope scope(advancing);
-  vga->advanceTo(now);
-  pit->advanceTo(now);
-  keyboard->advanceTo(now);
-  if (input) input->advanceTo(now);
-  if (devices.empty()) return;
+void Machine::Impl::visitDevices() {
   // Visited in place. A device may add or remove devices while it runs:
   // the first such change keeps the list as it was (devicesVisited), the
   // rest of this round follows that list and skips the removed ones, and
@@ -101,12 +82,6 @@ void Machine::Impl::deliverInterrupts(Machine&) {
   }
 }
 
-void Machine::Impl::catchUp(Machine& self) {
-  advanceDevices();
-  deliverInterrupts(self);
-  throwIfQuit();
-}
-
 Time Machine::Impl::earliestEvent() const {
   Time t = std::min({vga->nextEvent(now), pit->nextEvent(now), keyboard->nextEvent(now)});
   if (input) t = std::min(t, input->nextEvent(now));
@@ -120,15 +95,7 @@ void Machine::setPacer(Pacer* pacer) {
   impl_->lastPaced = impl_->now;
 }
 
-void Machine::poll() {
-  Impl& m = *impl_;
-  if (m.advancing) return;  // a device calling back while it catches up
-  ++m.activity;
-  m.throwIfQuit();
-  m.now += m.config.pollCost;
-  m.paceIfDue(false);
-  m.catchUp(*this);
-}
+void Machine::poll() { impl_->pollPoint(*this); }
 
 void Machine::idle() {
   Impl& m = *impl_;
@@ -173,6 +140,11 @@ void Machine::addDevice(Device* device) {
   if (!device || std::find(d.begin(), d.end(), device) != d.end()) return;
   impl_->keepVisitedDevices();
   d.push_back(device);
+}
+
+void Machine::watchSignal(const volatile std::sig_atomic_t* flag, std::function<void()> raised) {
+  impl_->signalRaised = flag ? std::move(raised) : nullptr;
+  impl_->signalFlag = flag && impl_->signalRaised ? flag : nullptr;
 }
 
 void Machine::removeDevice(Device* device) {

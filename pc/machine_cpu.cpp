@@ -29,9 +29,29 @@ uint8_t Machine::inb(uint16_t port) {
   if (consecutive && m.lastReadRepeated && !measuresTime(port))
     idle();
   else
-    poll();
+    m.pollPoint(*this);
   const PortRange& r = m.portRanges[m.portMap[port]];
-  uint8_t v = r.read ? r.read(port) : 0xFF;
+  uint8_t v;
+  switch (r.unit) {
+    case PortUnit::Vga:
+      v = m.vga->readPort(port);
+      break;
+    case PortUnit::Pit:
+      v = m.pit->readPort(port);
+      break;
+    case PortUnit::Pic:
+      v = m.pic->readPort(port);
+      break;
+    case PortUnit::Keyboard:
+      v = m.keyboard->readPort(port);
+      break;
+    case PortUnit::Cmos:
+      v = m.cmos->readPort(port);
+      break;
+    default:
+      v = r.read ? r.read(port) : 0xFF;
+      break;
+  }
   m.lastReadRepeated = consecutive && v == m.lastReadValue;
   m.lastReadPort = port;
   m.lastReadValue = v;
@@ -41,11 +61,30 @@ uint8_t Machine::inb(uint16_t port) {
 
 void Machine::outb(uint16_t port, uint8_t value) {
   Impl& m = *impl_;
-  poll();
+  m.pollPoint(*this);
   const PortRange& r = m.portRanges[m.portMap[port]];
-  if (r.write) r.write(port, value);
+  switch (r.unit) {
+    case PortUnit::Vga:
+      m.vga->writePort(port, value);
+      break;
+    case PortUnit::Pit:
+      m.pit->writePort(port, value);
+      break;
+    case PortUnit::Pic:
+      m.pic->writePort(port, value);
+      break;
+    case PortUnit::Keyboard:
+      m.keyboard->writePort(port, value);
+      break;
+    case PortUnit::Cmos:
+      m.cmos->writePort(port, value);
+      break;
+    default:
+      if (r.write) r.write(port, value);
+      break;
+  }
   // An unmasked or acknowledged request is taken right after the OUT.
-  if (m.interruptFlag && !m.advancing) m.deliverInterrupts(*this);
+  if (!m.advancing) m.deliverInterruptsIfAny(*this);
 }
 
 // -------------------------------------------------------- interrupt flag --
@@ -60,7 +99,7 @@ void Machine::sti() {
   bool wasOff = !m.interruptFlag;
   m.interruptFlag = true;
   // A request that waited behind CLI is taken right after STI.
-  if (wasOff && !m.advancing) m.deliverInterrupts(*this);
+  if (wasOff && !m.advancing) m.deliverInterruptsIfAny(*this);
 }
 
 bool Machine::interruptsEnabled() const { return impl_->interruptFlag; }
@@ -129,14 +168,14 @@ void Machine::Impl::callVector(uint8_t vector, Regs& regs) {
 }
 
 void Machine::interrupt(uint8_t vector, Regs& regs) {
-  poll();
+  impl_->pollPoint(*this);
   // IRET restores the flags the caller had, whatever the handler did.
   InterruptFlagGuard guard(impl_->interruptFlag);
   impl_->callVector(vector, regs);
 }
 
 void Machine::farCall(FarPtr entry, Regs& regs) {
-  poll();
+  impl_->pollPoint(*this);
   impl_->callEntry(entry, regs);
 }
 

@@ -38,6 +38,7 @@ class FrameCounter : public FrameSink {
     number = info.number;
     if (target) target->frame(info);
   }
+  bool needsPixels() const override { return !target || target->needsPixels(); }
   FrameSink* target = nullptr;
   uint64_t number = 0;
 };
@@ -71,9 +72,26 @@ struct EntryRecord {
   std::string name;
 };
 
+// The machine's own units answer their ports through a direct call; ports
+// mapped by mapPorts through their functions.
+enum class PortUnit : uint8_t { Mapped, Vga, Pit, Pic, Keyboard, Cmos };
+
 struct PortRange {
   Machine::PortRead read;
   Machine::PortWrite write;
+  PortUnit unit = PortUnit::Mapped;
+};
+
+// Sets a flag for a scope, also when it is left by an exception.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
 };
 
 struct Machine::Impl {
@@ -111,6 +129,8 @@ struct Machine::Impl {
   bool visitingDevices = false;
   bool devicesSnapshot = false;
   std::vector<Device*> devicesVisited;
+  const volatile std::sig_atomic_t* signalFlag = nullptr;  // see watchSignal
+  std::function<void()> signalRaised;
   // Spin detection: the same port read twice in a row with the same value
   // and no other machine call in between.
   uint64_t activity = 0;
@@ -142,17 +162,52 @@ struct Machine::Impl {
   std::unique_ptr<Dos> dos;
   std::unique_ptr<Pmode> pmode;
 
-  // ---- helpers of the poll point (machine_clock.cpp, machine_cpu.cpp)
+  // ---- helpers of the poll point (machine_clock.cpp, machine_cpu.cpp).
+  // The hot ones are inline: a waiting program makes some 1600 poll points
+  // a display frame, most of which find nothing to do.
   // Hands virtual time to the pacer once it moved on by the pacing
   // interval (a shorter one at a wait).
-  void paceIfDue(bool waiting);
-  void throwIfQuit() const;
+  void paceIfDue(bool waiting) {
+    if (pacer) pace(waiting);
+  }
+  void pace(bool waiting);
+  void throwIfQuit() const {
+    if (quit) throwQuit();
+  }
+  [[noreturn]] void throwQuit() const;
+  // Machine::poll: time moves on by a poll point's cost, devices catch up.
+  void pollPoint(Machine& self) {
+    if (advancing) return;  // a device calling back while it catches up
+    ++activity;
+    throwIfQuit();
+    now += config.pollCost;
+    paceIfDue(false);
+    catchUp(self);
+  }
   // Devices catch up to `now`, then pending interrupts are delivered.
-  void catchUp(Machine& self);
-  void advanceDevices();
+  void catchUp(Machine& self) {
+    advanceDevices();
+    deliverInterruptsIfAny(self);
+    throwIfQuit();
+  }
+  // The machine's units first (each returns at once when nothing is due),
+  // then the host input and the registered devices.
+  void advanceDevices() {
+    FlagScope scope(advancing);
+    vga->advanceTo(now);
+    pit->advanceTo(now);
+    keyboard->advanceTo(now);
+    if (input) input->advanceTo(now);
+    if (!devices.empty()) visitDevices();
+    if (signalFlag && *signalFlag) signalRaised();
+  }
+  void visitDevices();
   // A device is about to be added or removed: during the walk of
   // advanceDevices, keep the list being walked.
   void keepVisitedDevices();
+  void deliverInterruptsIfAny(Machine& self) {
+    if (interruptFlag && pic->requestReady()) deliverInterrupts(self);
+  }
   void deliverInterrupts(Machine& self);
   Time earliestEvent() const;
   // Calls the routine a vector points at (nothing when it points nowhere).

@@ -15,9 +15,8 @@ uint32_t Machine::extendedMemoryEnd() const {
   return kRealModeEnd + uint32_t(impl_->extended.size());
 }
 
-uint8_t Machine::read8(uint32_t a) {
+uint8_t Machine::read8Other(uint32_t a) {
   Impl& m = *impl_;
-  ++m.activity;  // not a poll point, but the program did something
   if (a < kVideoStart) return m.low[a];
   if (a < kVideoEnd) return m.vga->readMem(a - kVideoStart);
   if (a < kRealModeEnd) return m.low[a];
@@ -25,9 +24,8 @@ uint8_t Machine::read8(uint32_t a) {
   return e < m.extended.size() ? m.extended[e] : 0xFF;
 }
 
-void Machine::write8(uint32_t a, uint8_t v) {
+void Machine::write8Other(uint32_t a, uint8_t v) {
   Impl& m = *impl_;
-  ++m.activity;
   if (a < kVideoStart) {
     m.low[a] = v;
   } else if (a < kVideoEnd) {
@@ -83,27 +81,27 @@ void Machine::writeBytes(uint32_t a, const void* source, uint32_t n) {
 }
 
 void Machine::readBlock(uint32_t a, void* dest, uint32_t n) {
-  poll();
+  impl_->pollPoint(*this);
   auto* d = static_cast<uint8_t*>(dest);
   if (inVideo(a, n)) return impl_->vga->readMemBlock(a - kVideoStart, d, n);
   for (uint32_t i = 0; i < n; ++i) d[i] = read8(a + i);
 }
 
 void Machine::writeBlock(uint32_t a, const void* source, uint32_t n) {
-  poll();
+  impl_->pollPoint(*this);
   const auto* s = static_cast<const uint8_t*>(source);
   if (inVideo(a, n)) return impl_->vga->writeMemBlock(a - kVideoStart, s, n);
   for (uint32_t i = 0; i < n; ++i) write8(a + i, s[i]);
 }
 
 void Machine::fillBlock(uint32_t a, uint8_t value, uint32_t n) {
-  poll();
+  impl_->pollPoint(*this);
   if (inVideo(a, n)) return impl_->vga->fillMemBlock(a - kVideoStart, value, n);
   for (uint32_t i = 0; i < n; ++i) write8(a + i, value);
 }
 
 void Machine::copyBlock(uint32_t dest, uint32_t source, uint32_t n) {
-  poll();
+  impl_->pollPoint(*this);
   if (inVideo(dest, n) && inVideo(source, n))
     return impl_->vga->copyMemBlock(dest - kVideoStart, source - kVideoStart, n);
   for (uint32_t i = 0; i < n; ++i) write8(dest + i, read8(source + i));

@@ -14,6 +14,9 @@ class Pic {
   // Highest-priority request that is unmasked and not blocked by an
   // in-service IRQ of higher or equal priority, or -1.
   int pending() const;
+  // Some request is unmasked (pending() may still hold it back): false
+  // means pending() is -1, checked at every poll point.
+  bool requestReady() const { return (irr_ & uint8_t(~imr_)) != 0; }
   void acknowledge(int irq);  // moves the request to in-service
   uint8_t mask() const;
   uint8_t requests() const { return irr_; }

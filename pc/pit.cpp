@@ -15,7 +15,12 @@
 
 namespace pc {
 
-Pit::Pit(Machine& machine) : machine_(machine) {}
+Pit::Pit(Machine& machine) : machine_(machine) { noteEdgeTime(); }
+
+// pitClocksAt(t) reaches a count exactly from timeOfPitClocks(count) on.
+void Pit::noteEdgeTime() {
+  edgeTime_ = running_ ? timeOfPitClocks(periodStart_ + reload_) : kNever;
+}
 
 uint32_t Pit::period() const { return reload_; }
 
@@ -53,6 +58,7 @@ void Pit::load(uint32_t count, int64_t clock) {
     reload_ = n;
     nextReload_ = 0;
     periodStart_ = clock;
+    noteEdgeTime();
   } else {
     nextReload_ = n;
   }
@@ -89,6 +95,7 @@ void Pit::writePort(uint16_t port, uint8_t value) {
     latched_ = false;
     running_ = false;
     nextReload_ = 0;
+    noteEdgeTime();
     return;
   }
   if (port != 0x40) return;
@@ -135,13 +142,7 @@ uint8_t Pit::readPort(uint16_t port) {
   return low ? uint8_t(v) : uint8_t(v >> 8);
 }
 
-Time Pit::nextEvent(Time now) const {
-  if (!running_) return kNever;
-  Time t = timeOfPitClocks(periodStart_ + reload_);
-  return t > now ? t : now + 1;
-}
-
-void Pit::advanceTo(Time t) {
+void Pit::advanceEdges(Time t) {
   if (!running_) return;
   int64_t clock = pitClocksAt(t);
   bool edge = false;
@@ -157,6 +158,7 @@ void Pit::advanceTo(Time t) {
       periodStart_ += (clock - periodStart_) / reload_ * reload_;
     }
   }
+  noteEdgeTime();
   if (edge) machine_.pic().raise(0);
 }
 

@@ -5,15 +5,20 @@
 
 #include "pc/machine.h"
 namespace pc {
-class Pit : public Device {
+class Pit final : public Device {
  public:
   explicit Pit(Machine& machine);
   uint8_t readPort(uint16_t port);
   void writePort(uint16_t port, uint8_t value);
   // Input clocks per IRQ0 period (65536 for count 0).
   uint32_t period() const;
-  Time nextEvent(Time now) const override;
-  void advanceTo(Time t) override;
+  Time nextEvent(Time now) const override {
+    return edgeTime_ == kNever ? kNever : edgeTime_ > now ? edgeTime_ : now + 1;
+  }
+  // At every poll point: one comparison until the next output edge.
+  void advanceTo(Time t) override {
+    if (t >= edgeTime_) advanceEdges(t);
+  }
   // Channel 0's mode (0-5, 6 and 7 read as 2 and 3) and its readable
   // counter at the machine's current time (tests and tools).
   uint8_t mode() const { return mode_; }
@@ -22,6 +27,9 @@ class Pit : public Device {
  private:
   uint16_t valueAt(int64_t clock) const;
   void load(uint32_t count, int64_t clock);
+  void advanceEdges(Time t);
+  // After a change of running_, periodStart_ or reload_.
+  void noteEdgeTime();
 
   Machine& machine_;
   uint8_t mode_ = 3;
@@ -37,5 +45,7 @@ class Pit : public Device {
   bool latched_ = false;
   uint16_t latch_ = 0;
   bool latchLowNext_ = true;
+  // First time at which the current period ends (kNever while stopped).
+  Time edgeTime_ = kNever;
 };
 }  // namespace pc

@@ -24,16 +24,4 @@ void writeCrtc(VgaState& s, uint8_t index, uint8_t value) {
   s.crtc[index] = value;
 }
 
-uint16_t crtcStartAddress(const VgaState& s) { return uint16_t(s.crtc[0x0C] << 8 | s.crtc[0x0D]); }
-
-uint16_t crtcLineCompare(const VgaState& s) {
-  return uint16_t(s.crtc[0x18] | (s.crtc[7] & 0x10) << 4 | (s.crtc[9] & 0x40) << 3);
-}
-
-uint16_t crtcVerticalDisplayEnd(const VgaState& s) {
-  return uint16_t(s.crtc[0x12] | (s.crtc[7] & 0x02) << 7 | (s.crtc[7] & 0x40) << 3);
-}
-
-uint16_t crtcCursorAddress(const VgaState& s) { return uint16_t(s.crtc[0x0E] << 8 | s.crtc[0x0F]); }
-
 }  // namespace pc::vgahw

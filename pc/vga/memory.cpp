@@ -11,6 +11,8 @@
 //   outside it keep the latched value). Reads: mode 0 a plane (read map
 //   select), mode 1 colour compare against graphics 02h under 07h.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "pc/vga/memory_access.h"
 
@@ -150,7 +152,32 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
       }
       break;
     default:
-      for (uint32_t i = 0; i < bytes; ++i) store((base + i) & 0xFFFF, mapMask, byte(i));
+      // Contiguous pieces: one plane or a few at a time, the unchained
+      // effects' usual way, in a loop the compiler can widen.
+      forEachPiece(base, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
+        uint32_t* const cells = vram + a;
+        // Two cells a 64-bit step (cell i in the low half on this
+        // little-endian host).
+        static_assert(std::endian::native == std::endian::little);
+        const uint64_t mask = mapMask * 0x100000001ull;
+        uint64_t diff2 = 0;
+        uint32_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+          uint64_t pair;
+          std::memcpy(&pair, cells + i, 8);
+          const uint64_t value =
+              (uint64_t(byte(from + i)) | uint64_t(byte(from + i + 1)) << 32) * 0x01010101u;
+          const uint64_t next = (pair & ~mask) | (value & mask);
+          diff2 |= pair ^ next;
+          std::memcpy(cells + i, &next, 8);
+        }
+        diff |= uint32_t(diff2) | uint32_t(diff2 >> 32);
+        for (; i < n; ++i) {
+          const uint32_t next = (cells[i] & ~mapMask) | (byte(from + i) * 0x01010101u & mapMask);
+          diff |= cells[i] ^ next;
+          cells[i] = next;
+        }
+      });
       break;
   }
   changed = diff != 0;

@@ -81,6 +81,26 @@ void BM_BlockWrite(benchmark::State& state, bool unchained) {
 BENCHMARK_CAPTURE(BM_BlockWrite, chain4, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BlockWrite, unchained, true)->Unit(benchmark::kMicrosecond);
 
+// Unchained with one plane enabled, as the unchained effects draw: a quarter
+// of the screen's pixels, every cell read, masked and written.
+void BM_BlockWriteOnePlane(benchmark::State& state) {
+  pc::Machine m(pc::MachineConfig{});
+  setUp(m, true);
+  m.outb(0x3C4, 0x02);
+  m.outb(0x3C5, 0x04);
+  std::vector<uint8_t> source(16000);
+  uint8_t v = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (uint32_t i = 0; i < source.size(); ++i) source[i] = uint8_t(v + i);
+    v = uint8_t(v + 7);
+    state.ResumeTiming();
+    m.writeBlock(kScreen, source.data(), uint32_t(source.size()));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.size()));
+}
+BENCHMARK(BM_BlockWriteOnePlane)->Unit(benchmark::kMicrosecond);
+
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint8_t> from(kBytes, 1), to(kBytes);
   for (auto _ : state) {

@@ -359,6 +359,9 @@ TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
       {"unchained all planes", false, 0x0F, 1, 7, 16000},
       {"unchained some planes", false, 0x06, 1, 7, 999},
       {"unchained across the 64K wrap", false, 0x0F, 0, 0xFFFE, 5},
+      {"unchained one plane, odd length", false, 0x04, 1, 3, 1001},
+      {"unchained one plane, one byte", false, 0x08, 1, 0, 1},
+      {"unchained some planes across the 64K wrap", false, 0x0A, 0, 0xFFFD, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

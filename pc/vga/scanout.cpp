@@ -17,6 +17,7 @@
 #include "pc/vga/scanout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc::vgahw {
@@ -82,48 +83,54 @@ Time Scanout::nextRetraceChange(Time now) {
   return timeOfDots(frameStart + next);
 }
 
-void Scanout::catchUp(Time t, Machine& machine) {
-  const int64_t d = dotsAt(t);
-  while (nextLineDot_ <= d) {
-    const int line = line_;
-    if (line == 0) beginFrame();
-    if (line < kDisplayLines) {
-      // A change inside a repeated frame: from here on it is drawn anew.
-      if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
-      noteDac(line);
-      if (!repeating_) drawLine(line);
-      advanceRow(line);
-    } else if (line == kDisplayLines) {
-      deliver(machine);
+inline void Scanout::processLine(Machine& machine) {
+  const int line = line_;
+  if (line == 0) {
+    beginFrame();
+    drawPixels_ = machine.frameSink()->needsPixels();
+    if (!drawPixels_) {
+      pixelsStale_ = true;
+    } else if (pixelsStale_) {
+      // The frames before were not drawn: this one is, whole.
+      pixelsStale_ = false;
+      repeating_ = false;
+      lastSource_ = {};
     }
-    if (++line_ == kLinesPerFrame) {
-      line_ = 0;
-      ++frame_;
-    }
-    nextLineDot_ += kDotsPerLine;
   }
-  nextLineTime_ = timeOfDots(nextLineDot_);
+  if (line < kDisplayLines) {
+    // A change inside a repeated frame: from here on it is drawn anew.
+    if (repeating_ && changes() != changesAtBegin_) repeating_ = false;
+    noteDac(line);
+    if (!repeating_ && drawPixels_) drawLine(line);
+    advanceRow(line);
+  } else if (line == kDisplayLines) {
+    deliver(machine);
+  }
+  if (++line_ == kLinesPerFrame) {
+    line_ = 0;
+    ++frame_;
+  }
+  nextLineDot_ += kDotsPerLine;
+}
+
+void Scanout::catchUp(Time t, Machine& machine) {
+  // Mostly called once a line (a waiting program wakes at every line):
+  // then the time the beam entered that line is the last nextLineTime_,
+  // and whether the beam left it too is one comparison.
+  const Time entered = nextLineTime_;
+  const Time after = timeOfDots(nextLineDot_ + kDotsPerLine);
+  if (t >= entered && t < after) {
+    processLine(machine);
+    nextLineTime_ = after;
+    lineStartTime_ = entered;
+  } else {
+    const int64_t d = dotsAt(t);
+    while (nextLineDot_ <= d) processLine(machine);
+    nextLineTime_ = timeOfDots(nextLineDot_);
+    lineStartTime_ = timeOfDots(nextLineDot_ - kDotsPerLine);
+  }
   beamLine_ = line_ == 0 ? kLinesPerFrame - 1 : line_ - 1;
-  lineStartTime_ = timeOfDots(nextLineDot_ - kDotsPerLine);
   activeEndTime_ = timeOfDots(nextLineDot_ - kDotsPerLine + kActiveDots);
-}
-
-uint8_t Scanout::status(Time t) const {
-  if (t < lineStartTime_ || t >= nextLineTime_) return inputStatus(t);
-  uint8_t v = beamLine_ >= kDisplayLines || t >= activeEndTime_ ? 0x01 : 0x00;
-  if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
-  return v;
-}
-
-Time Scanout::next(Time now) const {
-  if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
-  if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;
-  // The line before the retrace, its last line and the frame's last line
-  // end where the next event is.
-  if (beamLine_ == kRetraceFirstLine - 1 || beamLine_ == kRetraceLastLine ||
-      beamLine_ == kLinesPerFrame - 1)
-    return nextLineTime_;
-  return nextEvent(now);
 }
 
 void Scanout::renderWholeFrame() {
@@ -227,26 +234,48 @@ void Scanout::drawLine(int line) {
   lastSource_ = {};
 }
 
+// The characters of a line read cells first, first + stride ... when the
+// addressing neither wraps nor rotates a high bit in along the line (the
+// usual case): then the cells are read without the addressing per cell.
+// One discontinuity is all a line of at most 180 characters can meet, and
+// every kind moves the last cell away from where the straight run puts it.
+bool Scanout::straightRun(const Addressing& g, unsigned chars, uint32_t& first,
+                          unsigned& stride) const {
+  if (chars == 0 || g.andMask != 0xFFFF || g.orMask != 0) return false;
+  first = g(rowStart_);
+  stride = 1u << g.shift;
+  return g(rowStart_ + chars - 1) == first + (chars - 1) * stride;
+}
+
 void Scanout::render256(uint8_t* out) {
   const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 4);
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour256;
   const Addressing g = addressing();
+  uint32_t first = 0;
+  unsigned stride = 0;
+  const bool straight = straightRun(g, chars, first, stride);
   if (s_.colour256Identity) {
-    // Bytes are DAC indices as they are: four pixels a word.
-    for (unsigned i = 0; i < chars; ++i) {
-      const uint32_t w = vram[g(rowStart_ + i)];
-      out[0] = uint8_t(w);
-      out[1] = uint8_t(w >> 8);
-      out[2] = uint8_t(w >> 16);
-      out[3] = uint8_t(w >> 24);
-      out += 4;
+    // Bytes are DAC indices as they are: four pixels a word, plane 0 first
+    // (the word's lowest byte on this little-endian host).
+    static_assert(std::endian::native == std::endian::little);
+    if (straight && stride == 1) {
+      std::memcpy(out, vram + first, size_t(chars) * 4);
+    } else if (straight) {
+      const uint32_t* cell = vram + first;
+      for (unsigned i = 0; i < chars; ++i, cell += stride) std::memcpy(out + 4 * i, cell, 4);
+    } else {
+      for (unsigned i = 0; i < chars; ++i) {
+        const uint32_t w = vram[g(rowStart_ + i)];
+        std::memcpy(out + 4 * i, &w, 4);
+      }
     }
+    out += chars * 4;
     std::memset(out, s_.overscan, width_ - chars * 4);
     return;
   }
   for (unsigned i = 0; i < chars; ++i) {
-    uint32_t w = vram[g(rowStart_ + i)];
+    const uint32_t w = straight ? vram[first + i * stride] : vram[g(rowStart_ + i)];
     out[0] = colour[w & 0xFF];
     out[1] = colour[(w >> 8) & 0xFF];
     out[2] = colour[(w >> 16) & 0xFF];
@@ -261,8 +290,11 @@ void Scanout::render16(uint8_t* out) {
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour16;
   const Addressing g = addressing();
+  uint32_t first = 0;
+  unsigned stride = 0;
+  const bool straight = straightRun(g, chars, first, stride);
   for (unsigned i = 0; i < chars; ++i) {
-    uint32_t w = vram[g(rowStart_ + i)];
+    const uint32_t w = straight ? vram[first + i * stride] : vram[g(rowStart_ + i)];
     uint64_t nibbles = kSpread.v[w & 0xFF] | kSpread.v[(w >> 8) & 0xFF] << 1 |
                        kSpread.v[(w >> 16) & 0xFF] << 2 | kSpread.v[w >> 24] << 3;
     for (int k = 0; k < 8; ++k) out[k] = colour[(nibbles >> (8 * k)) & 0x0F];

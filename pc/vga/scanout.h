@@ -41,8 +41,22 @@ class Scanout {
   static Time nextRetraceChange(Time now);
   // inputStatus and nextEvent from the line the beam is in after the last
   // catch-up (no division while the time stays in that line).
-  uint8_t status(Time t) const;
-  Time next(Time now) const;
+  uint8_t status(Time t) const {
+    if (t < lineStartTime_ || t >= nextLineTime_) return inputStatus(t);
+    uint8_t v = beamLine_ >= kDisplayLines || t >= activeEndTime_ ? 0x01 : 0x00;
+    if (beamLine_ >= kRetraceFirstLine && beamLine_ <= kRetraceLastLine) v |= 0x08;
+    return v;
+  }
+  Time next(Time now) const {
+    if (now < lineStartTime_ || now >= nextLineTime_) return nextEvent(now);
+    if (beamLine_ < kDisplayLines) return now < activeEndTime_ ? activeEndTime_ : nextLineTime_;
+    // The line before the retrace, its last line and the frame's last line
+    // end where the next event is.
+    if (beamLine_ == kRetraceFirstLine - 1 || beamLine_ == kRetraceLastLine ||
+        beamLine_ == kLinesPerFrame - 1)
+      return nextLineTime_;
+    return nextEvent(now);
+  }
 
   uint64_t framesDone() const { return framesDone_; }
   const uint8_t* pixels() const { return pixels_.data(); }
@@ -68,6 +82,8 @@ class Scanout {
   void renderWholeFrame();
 
  private:
+  // The line the beam enters next: drawn, or the frame handed over.
+  void processLine(Machine& machine);
   void beginFrame();
   // Notes the DAC that line `line` is shown with.
   void noteDac(int line);
@@ -90,6 +106,8 @@ class Scanout {
     bool operator==(const Addressing&) const = default;
   };
   Addressing addressing() const;
+  // Whether the line's `chars` cells are first, first + stride, ... .
+  bool straightRun(const Addressing& g, unsigned chars, uint32_t& first, unsigned& stride) const;
   // What a graphics line was drawn from: the next line with the same row
   // address, addressing and no change in between shows the same pixels.
   struct LineSource {
@@ -140,6 +158,10 @@ class Scanout {
   bool changed_ = false;
   uint64_t changesAtBegin_ = ~uint64_t(0);
   bool repeating_ = false;  // this frame so far is the previous one again
+  // The frame sink wants this frame's pixels; when it did not, pixels_ no
+  // longer hold the last frame (so the next drawn frame is drawn whole).
+  bool drawPixels_ = true;
+  bool pixelsStale_ = false;
 };
 
 }  // namespace pc::vgahw

@@ -151,6 +151,54 @@ TEST_F(VgaScanout, ChainedModeThirteenShowsBytesInOrder) {
   EXPECT_EQ(0, std::memcmp(dac, f.dac.data(), 768));
 }
 
+// Line 0 read straight from its start address, against the addressing rule
+// cell by cell, where a line can wrap at 64 Ki cells or have a high counter
+// bit rotated in: the modes' addressing times start addresses at and just
+// before those places, through the plain and the translated colour path.
+TEST_F(VgaScanout, LinesNearAddressWrapsShowTheCellsOfTheAddressingRule) {
+  unchained();
+  auto cellByte = [](uint32_t cell, int plane) {
+    return uint8_t(cell * 7 + cell / 251 + plane * 64);
+  };
+  for (int plane = 0; plane < 4; ++plane) {
+    seq(2, uint8_t(1 << plane));
+    for (uint32_t a = 0; a < 0x10000; ++a) vga_.writeMem(a, cellByte(a, plane));
+  }
+  seq(2, 0x0F);
+  const struct {
+    const char* name;
+    uint8_t crtc14, crtc17;
+    std::function<uint32_t(uint32_t)> address;
+  } modes[] = {
+      {"byte", 0x00, 0xE3, [](uint32_t c) { return c; }},
+      {"word, bit 13 in", 0x00, 0x83,
+       [](uint32_t c) { return ((c << 1) | ((c >> 13) & 1)) & 0xFFFF; }},
+      {"word, bit 15 in", 0x00, 0xA3,
+       [](uint32_t c) { return ((c << 1) | ((c >> 15) & 1)) & 0xFFFF; }},
+      {"doubleword", 0x40, 0xA3, [](uint32_t c) { return ((c << 2) | ((c >> 14) & 3)) & 0xFFFF; }},
+  };
+  const uint16_t starts[] = {0x0000, 0x1FD8, 0x1FFF, 0x3FD8, 0x3FFF, 0x7FD8,
+                             0x7FFF, 0xBFE0, 0xFFB0, 0xFFD8, 0xFFFF, 0x1234};
+  for (const uint8_t pixelMask : {uint8_t(0xFF), uint8_t(0x7F)}) {
+    vga_.writePort(0x3C6, pixelMask);
+    for (const auto& mode : modes) {
+      crtc(0x14, mode.crtc14);
+      crtc(0x17, mode.crtc17);
+      for (const uint16_t start : starts) {
+        SCOPED_TRACE(std::string(mode.name) + " from " + std::to_string(start) + " mask " +
+                     std::to_string(pixelMask));
+        crtc(0x0C, uint8_t(start >> 8));
+        crtc(0x0D, uint8_t(start));
+        const Frame& f = wholeFrame();
+        for (int x = 0; x < 320; ++x) {
+          const uint32_t cell = mode.address((start + x / 4u) & 0xFFFF);
+          ASSERT_EQ(f.at(x, 0), cellByte(cell, x & 3) & pixelMask) << x;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(VgaScanout, PlanarSixteenColoursThroughTheAttributePalette) {
   // Row 0 bytes 0 of the four planes; dot k takes bit 7-k of each plane.
   const uint8_t planeBytes[4] = {0xF0, 0xCC, 0xAA, 0x01};
@@ -569,6 +617,62 @@ TEST_F(VgaScanout, InputStatusFromTheBeamsLineIsTheOneFromTheTime) {
     SCOPED_TRACE(machine_.now());
     ASSERT_EQ(vga_.readPort(0x3DA), vgahw::Scanout::inputStatus(machine_.now()));
     ASSERT_EQ(vga_.nextEvent(machine_.now()), vgahw::Scanout::nextEvent(machine_.now()));
+  }
+}
+
+// A sink that needs no pixels for a while (a headless run that captures
+// nothing) gets frames whose lines were not drawn; once it needs them again
+// every frame is the one of a run that drew them all along, also when the
+// picture stood still meanwhile, changed in mid-frame or only its DAC moved.
+class PixelsFrom : public FrameSink {
+ public:
+  explicit PixelsFrom(uint64_t first) : first_(first) {}
+  void frame(const FrameInfo& info) override {
+    ++delivered;
+    if (delivered <= first_) return;
+    frames.push_back({info.number, std::vector<uint8_t>(info.pixels, info.pixels + 320 * 400)});
+  }
+  bool needsPixels() const override { return delivered >= first_; }
+  struct Shown {
+    uint64_t number;
+    std::vector<uint8_t> pixels;
+  };
+  std::vector<Shown> frames;
+  uint64_t delivered = 0;
+
+ private:
+  uint64_t first_;
+};
+
+TEST(VgaScanoutPixels, FramesAfterAStretchWithoutPixelsAreThoseOfARunThatDrewThem) {
+  // Frame by frame: what the program does in it (every frame waits a whole
+  // frame at the end).
+  auto program = [](Machine& m, int frame) {
+    if (frame == 0) m.vga().setMode(0x13);
+    if (frame == 2) m.fillBlock(0xA0000, 9, 64000);
+    if (frame == 5) {  // half a frame in, the lower half changes
+      m.spend(7 * kMillisecond);
+      m.fillBlock(0xA0000 + 32000, 33, 32000);
+    }
+    if (frame == 7) m.outb(0x3C8, 9), m.outb(0x3C9, 63), m.outb(0x3C9, 0), m.outb(0x3C9, 0);
+    if (frame == 9) m.write8(0xA0000 + 12345, 77);
+    m.spend(kSecond / 70);
+  };
+  for (uint64_t from : {uint64_t(0), uint64_t(3), uint64_t(4), uint64_t(6), uint64_t(8)}) {
+    SCOPED_TRACE(from);
+    Machine always(MachineConfig{}), later(MachineConfig{});
+    PixelsFrom all(0), some(from);
+    always.setFrameSink(&all);
+    later.setFrameSink(&some);
+    for (int frame = 0; frame < 12; ++frame) program(always, frame), program(later, frame);
+    always.setFrameSink(nullptr);
+    later.setFrameSink(nullptr);
+    ASSERT_FALSE(some.frames.empty());
+    const size_t skip = all.frames.size() - some.frames.size();
+    for (size_t i = 0; i < some.frames.size(); ++i) {
+      ASSERT_EQ(some.frames[i].number, all.frames[skip + i].number);
+      ASSERT_EQ(some.frames[i].pixels, all.frames[skip + i].pixels) << some.frames[i].number;
+    }
   }
 }
 

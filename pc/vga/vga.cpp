@@ -79,11 +79,20 @@ Vga::~Vga() = default;
 
 uint8_t Vga::readPort(uint16_t port) {
   vgahw::VgaState& s = impl_->state;
-  if (impl_->crtcPort(port, 0x3D4)) return s.crtcIndex;
-  if (impl_->crtcPort(port, 0x3D5)) return s.crtcIndex <= 0x18 ? s.crtc[s.crtcIndex] : 0xFF;
-  if (impl_->crtcPort(port, 0x3DA)) {
-    s.attrFlipFlop = false;
-    return impl_->scan.status(impl_->machine.now());
+  // The CRTC and input status at 3Dxh, or 3Bxh when misc output bit 0 is
+  // clear; input status first, the port of every wait.
+  if ((port & 0xFFF0) == ((s.misc & 1) ? 0x3D0 : 0x3B0)) {
+    switch (port & 0x0F) {
+      case 0x0A:
+        s.attrFlipFlop = false;
+        return impl_->scan.status(impl_->machine.now());
+      case 0x04:
+        return s.crtcIndex;
+      case 0x05:
+        return s.crtcIndex <= 0x18 ? s.crtc[s.crtcIndex] : 0xFF;
+      default:
+        return 0xFF;
+    }
   }
   switch (port) {
     case 0x3C0:
@@ -168,6 +177,21 @@ void Vga::writePort(uint16_t port, uint8_t value) {
 }
 
 uint8_t Vga::readMem(uint32_t offset) { return vgahw::readByte(impl_->state, offset); }
+
+void Vga::writeMemFull(uint32_t offset, uint8_t value) {
+  const PlainWrites& p = plain_;
+  const uint32_t a = offset - p.start;
+  if (p.kind == PlainWrites::None || a >= p.size) return writeMemSlow(offset, value);
+  const bool chain4 = p.kind == PlainWrites::Chain4;
+  uint32_t& cell = p.vram[chain4 ? a & 0xFFFC : a & 0xFFFF];
+  const uint32_t planes = chain4 ? p.mapMask & (0xFFu << ((a & 3) * 8)) : p.mapMask;
+  const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
+  if (next == cell) return;
+  // Lines the beam has passed are drawn with the old contents first.
+  if (machine_.now() >= *p.nextLineTime) catchUpScan();
+  *p.changed = true;
+  cell = next;
+}
 
 void Vga::writeMemSlow(uint32_t offset, uint8_t value) {
   impl_->catchUp();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "pc/machine.h"
+#include "pc/vga/plain_writes.h"
 
 namespace pc {
 
@@ -29,19 +30,7 @@ class Vga final : public Device {
   uint8_t readMem(uint32_t offset);
   // Inline for the common modes (see PlainWrites), the rest out of line.
   void writeMem(uint32_t offset, uint8_t value) {
-    const PlainWrites& p = plain_;
-    const uint32_t a = offset - p.start;
-    if (p.kind == PlainWrites::None || a >= p.size) return writeMemSlow(offset, value);
-    const bool chain4 = p.kind == PlainWrites::Chain4;
-    uint32_t& cell = p.vram[chain4 ? a & 0xFFFC : a & 0xFFFF];
-    const uint32_t planes = chain4 ? p.mapMask & (0xFFu << ((a & 3) * 8)) : p.mapMask;
-    const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
-    if (next == cell) return;
-    // Lines the beam has passed are drawn with the old contents first.
-    if (machine_.now() >= *p.nextLineTime) [[unlikely]]
-      catchUpScan();
-    *p.changed = true;
-    cell = next;
+    if (!plain_.store(offset, value, machine_.now())) writeMemFull(offset, value);
   }
   // Bulk forms with the same result as the byte loops.
   void readMemBlock(uint32_t offset, uint8_t* dest, uint32_t bytes);
@@ -73,6 +62,8 @@ class Vga final : public Device {
   // mask): writing twice there may not be writing once.
   static constexpr uint64_t kNoWriteToken = ~uint64_t(0);
   uint64_t writeToken();
+  // The plain write path as it is now (the machine's inline write8).
+  const PlainWrites& plainWrites() const { return plain_; }
   // Register file views (index registers as the ports address them).
   uint8_t sequencerRegister(uint8_t index) const;
   uint8_t graphicsRegister(uint8_t index) const;
@@ -90,19 +81,9 @@ class Vga final : public Device {
   }
 
  private:
-  // The write path of most drawing, kept current with the registers:
-  // chain-4 or unchained addressing with nothing between the CPU byte and
-  // the planes (write mode 0, no rotation, logic or set/reset, bit mask
-  // FFh), so a byte write is a store into the enabled planes of its cell.
-  struct PlainWrites {
-    enum Kind : uint8_t { None, Chain4, Planar };
-    Kind kind = None;
-    uint32_t mapMask = 0;          // byte p = FFh when plane p is enabled
-    uint32_t start = 0, size = 0;  // the memory window, offsets from A0000h
-    uint32_t* vram = nullptr;
-    const Time* nextLineTime = nullptr;  // scan-out's
-    bool* changed = nullptr;             // scan-out's flag of a change
-  };
+  // The plain store in a cell that needs catching up first, or any write
+  // the plain path does not take.
+  void writeMemFull(uint32_t offset, uint8_t value);
   void writeMemSlow(uint32_t offset, uint8_t value);
   void catchUpScan();
   void advanceScan(Time t);

@@ -71,10 +71,19 @@ void writeSequencer(VgaState& s, uint8_t index, uint8_t value);
 void writeGraphics(VgaState& s, uint8_t index, uint8_t value);
 // crtc.cpp
 void writeCrtc(VgaState& s, uint8_t index, uint8_t value);
-uint16_t crtcStartAddress(const VgaState& s);
-uint16_t crtcLineCompare(const VgaState& s);
-uint16_t crtcVerticalDisplayEnd(const VgaState& s);
-uint16_t crtcCursorAddress(const VgaState& s);
+// (inline: scan-out asks for them at every line)
+inline uint16_t crtcStartAddress(const VgaState& s) {
+  return uint16_t(s.crtc[0x0C] << 8 | s.crtc[0x0D]);
+}
+inline uint16_t crtcLineCompare(const VgaState& s) {
+  return uint16_t(s.crtc[0x18] | (s.crtc[7] & 0x10) << 4 | (s.crtc[9] & 0x40) << 3);
+}
+inline uint16_t crtcVerticalDisplayEnd(const VgaState& s) {
+  return uint16_t(s.crtc[0x12] | (s.crtc[7] & 0x02) << 7 | (s.crtc[7] & 0x40) << 3);
+}
+inline uint16_t crtcCursorAddress(const VgaState& s) {
+  return uint16_t(s.crtc[0x0E] << 8 | s.crtc[0x0F]);
+}
 // attribute_controller.cpp
 void writeAttributePort(VgaState& s, uint8_t value);
 uint8_t readAttributeData(const VgaState& s);

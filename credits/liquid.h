@@ -36,8 +36,16 @@ struct Liquid {
   std::array<int32_t, kFieldRows> paintedTops{};
   std::array<int16_t, kFieldRows> paintedFirstRow{};
   bool painted = false;
-  // The VGA's write token right after `drawn` last went to the screen.
+  // Where each column's run of liquid starts a new colour, by liquid row
+  // (0 = row 199): painting's scratch, rows 0..200.
+  std::vector<uint8_t> runStarts = std::vector<uint8_t>(201 * 320, 0);
+  // The VGA's write token right after `drawn` last went to the screen (or
+  // after the terminal's last pixel), and what video memory holds since:
+  // from row `knownFrom[x]` down, byte x of every row is `onScreen`'s. While
+  // the token stays, a byte equal to it need not be sent again.
   uint64_t sentToken = pc::Vga::kNoWriteToken;
+  std::vector<uint8_t> onScreen = std::vector<uint8_t>(320 * 200, 0);
+  std::vector<uint8_t> knownFrom = std::vector<uint8_t>(320, 200);
   uint32_t randomState = 0;
   int16_t circleCount = 0;
   int16_t counterCount = 0;
@@ -57,6 +65,9 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid);
 // The sky's colour on screen row y: the background picture above row 115,
 // the flat liquid's band (y + 1) below it.
 uint8_t skyColour(const Liquid& liquid, int offset);
+// A pixel of another drawer (the terminal) straight onto the screen; it
+// keeps the liquid's record of what video memory holds.
+void writeScreenPixel(pc::Machine& pc, Liquid& liquid, int32_t offset, uint8_t colour);
 
 void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level);
 void stampBitmap(Liquid& liquid, int k, int16_t level);

@@ -3,8 +3,6 @@
 namespace credits {
 namespace {
 
-constexpr uint32_t kScreen = 0xA0000;
-
 int cellX(int column) { return 8 + 18 * column; }
 int cellY(int row) { return 10 + 34 * row; }
 int index(int column, int row) { return column + kTermColumns * row; }
@@ -15,7 +13,7 @@ void putPixel(TerminalScreen& s, int x, int y, uint8_t colour) {
   if (x < 0 || x >= 320 || y < 0 || y >= kSkyRows) return;
   int32_t offset = y * 320 + x;
   s.liquid.background[size_t(offset)] = colour;
-  if (offset <= s.liquid.tops[size_t(x / 2)]) s.pc.write8(kScreen + uint32_t(offset), colour);
+  if (offset <= s.liquid.tops[size_t(x / 2)]) writeScreenPixel(s.pc, s.liquid, offset, colour);
 }
 
 void showCursor(TerminalScreen& s) {

@@ -7,6 +7,16 @@
 namespace credits {
 namespace {
 
+// Row b, lane e: all ones when bit e of b is set.
+struct BitMasks {
+  int16_t rows[256][8];
+  constexpr BitMasks() : rows{} {
+    for (int b = 0; b < 256; ++b)
+      for (int e = 0; e < 8; ++e) rows[b][e] = int16_t((b >> e) & 1 ? -1 : 0);
+  }
+};
+constexpr BitMasks kBitMasks;
+
 int16_t wrap16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
 
 // Rounded to the nearest integer, halves away from zero.
@@ -68,14 +78,11 @@ void stampBitmap(Liquid& liquid, int k, int16_t level) {
   const uint8_t* bits = liquid.wordBitmaps + size_t(k) * 1700;
   int16_t* n = liquid.newest();
   // Eight cells a bitmap byte, bit 0 first; a set bit selects the level
-  // without a branch.
+  // through a mask of the byte's table row, without a branch.
   for (int b = 0; b < kFieldSize / 8; ++b) {
-    const unsigned byte = bits[b];
+    const int16_t* pick = kBitMasks.rows[bits[b]];
     int16_t* cell = n + 8 * b;
-    for (int e = 0; e < 8; ++e) {
-      const int16_t pick = int16_t(-int((byte >> e) & 1u));
-      cell[e] = int16_t((cell[e] & ~pick) | (level & pick));
-    }
+    for (int e = 0; e < 8; ++e) cell[e] = int16_t((cell[e] & ~pick[e]) | (level & pick[e]));
   }
 }
 

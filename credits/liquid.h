@@ -65,9 +65,22 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid);
 // The sky's colour on screen row y: the background picture above row 115,
 // the flat liquid's band (y + 1) below it.
 uint8_t skyColour(const Liquid& liquid, int offset);
-// A pixel of another drawer (the terminal) straight onto the screen; it
-// keeps the liquid's record of what video memory holds.
-void writeScreenPixel(pc::Machine& pc, Liquid& liquid, int32_t offset, uint8_t colour);
+// Pixels of another drawer (the terminal) straight onto the screen, with
+// nothing else between them: they keep the liquid's record of what video
+// memory holds when it was right as they began.
+class ScreenPixels {
+ public:
+  ScreenPixels(pc::Machine& pc, Liquid& liquid);
+  ~ScreenPixels();
+  ScreenPixels(const ScreenPixels&) = delete;
+  ScreenPixels& operator=(const ScreenPixels&) = delete;
+  void put(int32_t offset, uint8_t colour);
+
+ private:
+  pc::Machine& pc_;
+  Liquid& liquid_;
+  bool known_;
+};
 
 void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level);
 void stampBitmap(Liquid& liquid, int k, int16_t level);

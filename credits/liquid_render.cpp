@@ -14,6 +14,7 @@ constexpr uint32_t kScreen = 0xA0000;
 constexpr int kWidth = 320;
 constexpr int kRows = 200;
 constexpr uint8_t kNotKnown = kRows;
+constexpr int kLongestGap = 16;
 
 // Per screen byte: how many rows the column's liquid covers from row 199
 // up, and how many the liquid and the sky brought back where it sank do.
@@ -134,14 +135,30 @@ uint64_t eightAt(const uint8_t* need) {
   return word;
 }
 
-// Row y's bytes from `first` on that video memory does not hold already:
-// those whose row is above what is known, or that differ from it.
+// The first byte from `x` on whose 0-or-1 value in `bytes` is `value`, or
+// kWidth (the eight bytes past the row may be read).
+int firstAt(const uint8_t* bytes, int x, uint64_t value) {
+  for (; x < kWidth; x += 8) {
+    const uint64_t match = ~(eightAt(bytes + x) ^ (value * kLowBits)) & kLowBits;
+    if (match) return std::min(x + std::countr_zero(match) / 8, kWidth);
+  }
+  return kWidth;
+}
+
+// Row y's bytes from `first` on that video memory does not hold already
+// (`need`): those whose row is above what is known, or that differ from it.
+// `stale`: bytes that may differ from what video memory holds, which no run
+// may take along.
 void neededBytes(const uint8_t* __restrict first, const uint8_t* __restrict known,
                  const uint8_t* __restrict drawn, const uint8_t* __restrict onScreen,
-                 uint8_t* __restrict need, int y) {
+                 uint8_t* __restrict need, uint8_t* __restrict stale, int y) {
   const uint8_t row = uint8_t(y);
-  for (int x = 0; x < kWidth; ++x)
-    need[x] = uint8_t((row >= first[x]) & ((row < known[x]) | (drawn[x] != onScreen[x])));
+  for (int x = 0; x < kWidth; ++x) {
+    const uint8_t unsure = uint8_t((row < known[x]) | (drawn[x] != onScreen[x]));
+    const uint8_t sent = uint8_t(row >= first[x]);
+    need[x] = uint8_t(sent & unsure);
+    stale[x] = uint8_t(unsure & (sent ^ 1));
+  }
 }
 
 // Each column's rows from its first row down: the bytes video memory lacks,
@@ -151,27 +168,21 @@ void sendRows(pc::Machine& pc, Liquid& liquid, const std::array<int16_t, kFieldR
   for (int x = 0; x < kWidth; ++x) first[x] = uint8_t(firstRow[size_t(x / 2)]);
   const int top = *std::min_element(firstRow.begin(), firstRow.end());
   uint8_t* known = liquid.knownFrom.data();
-  // Looked at eight bytes at a time; the bytes past the row stay 0.
+  // Looked at eight bytes at a time, past the row too.
   alignas(8) uint8_t need[kWidth + 8] = {};
+  alignas(8) uint8_t stale[kWidth + 8] = {};
   for (int y = top; y < kRows; ++y) {
     const uint8_t* drawn = liquid.drawn.data() + y * kWidth;
     uint8_t* onScreen = liquid.onScreen.data() + y * kWidth;
-    neededBytes(first, known, drawn, onScreen, need, y);
-    for (int x = 0; x < kWidth;) {
-      const uint64_t word = eightAt(need + x);
-      if (word == 0) {
-        x += 8;
-        continue;
-      }
-      x += std::countr_zero(word) / 8;  // the first byte set
-      int end = x;
+    neededBytes(first, known, drawn, onScreen, need, stale, y);
+    for (int x = firstAt(need, 0, 1); x < kWidth; x = firstAt(need, x, 1)) {
+      // A run takes along short gaps of bytes video memory holds already:
+      // writing them again changes nothing, and a call less costs less.
+      int end = firstAt(need, x, 0);
       for (;;) {
-        const uint64_t unset = ~eightAt(need + end) & kLowBits;
-        if (unset) {
-          end += std::countr_zero(unset) / 8;
-          break;
-        }
-        end += 8;
+        const int next = firstAt(need, end, 1);
+        if (next == kWidth || next - end > kLongestGap || firstAt(stale, end, 1) < next) break;
+        end = firstAt(need, next, 0);
       }
       pc.writeBytes(kScreen + uint32_t(y * kWidth + x), drawn + x, uint32_t(end - x));
       std::memcpy(onScreen + x, drawn + x, size_t(end - x));
@@ -222,13 +233,17 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
   liquid.sentToken = pc.vga().writeToken();
 }
 
-void writeScreenPixel(pc::Machine& pc, Liquid& liquid, int32_t offset, uint8_t colour) {
-  const bool known = screenKnown(pc, liquid);
-  pc.write8(kScreen + uint32_t(offset), colour);
-  if (!known) return;
-  if (offset / kWidth >= liquid.knownFrom[size_t(offset % kWidth)])
-    liquid.onScreen[size_t(offset)] = colour;
-  liquid.sentToken = pc.vga().writeToken();
+ScreenPixels::ScreenPixels(pc::Machine& pc, Liquid& liquid)
+    : pc_(pc), liquid_(liquid), known_(screenKnown(pc, liquid)) {}
+
+ScreenPixels::~ScreenPixels() {
+  if (known_) liquid_.sentToken = pc_.vga().writeToken();
+}
+
+void ScreenPixels::put(int32_t offset, uint8_t colour) {
+  pc_.write8(kScreen + uint32_t(offset), colour);
+  if (known_ && offset / kWidth >= liquid_.knownFrom[size_t(offset % kWidth)])
+    liquid_.onScreen[size_t(offset)] = colour;
 }
 
 }  // namespace credits

@@ -14,7 +14,7 @@ constexpr uint32_t kScreen = 0xA0000;
 constexpr int kWidth = 320;
 constexpr int kRows = 200;
 constexpr uint8_t kNotKnown = kRows;
-constexpr int kLongestGap = 16;
+constexpr int kLongestGap = 32;
 
 // Per screen byte: how many rows the column's liquid covers from row 199
 // up, and how many the liquid and the sky brought back where it sank do.
@@ -135,30 +135,34 @@ uint64_t eightAt(const uint8_t* need) {
   return word;
 }
 
-// The first byte from `x` on whose 0-or-1 value in `bytes` is `value`, or
-// kWidth (the eight bytes past the row may be read).
-int firstAt(const uint8_t* bytes, int x, uint64_t value) {
-  for (; x < kWidth; x += 8) {
+// The first byte in [x, limit) whose 0-or-1 value in `bytes` is `value`,
+// or `limit` (up to seven bytes past it may be read, the row's padding).
+int firstAt(const uint8_t* bytes, int x, uint64_t value, int limit = kWidth) {
+  for (; x < limit; x += 8) {
     const uint64_t match = ~(eightAt(bytes + x) ^ (value * kLowBits)) & kLowBits;
-    if (match) return std::min(x + std::countr_zero(match) / 8, kWidth);
+    if (match) return std::min(x + std::countr_zero(match) / 8, limit);
   }
-  return kWidth;
+  return limit;
 }
 
 // Row y's bytes from `first` on that video memory does not hold already
 // (`need`): those whose row is above what is known, or that differ from it.
 // `stale`: bytes that may differ from what video memory holds, which no run
 // may take along.
-void neededBytes(const uint8_t* __restrict first, const uint8_t* __restrict known,
+// False when the row needs nothing.
+bool neededBytes(const uint8_t* __restrict first, const uint8_t* __restrict known,
                  const uint8_t* __restrict drawn, const uint8_t* __restrict onScreen,
                  uint8_t* __restrict need, uint8_t* __restrict stale, int y) {
   const uint8_t row = uint8_t(y);
+  uint8_t any = 0;
   for (int x = 0; x < kWidth; ++x) {
     const uint8_t unsure = uint8_t((row < known[x]) | (drawn[x] != onScreen[x]));
     const uint8_t sent = uint8_t(row >= first[x]);
     need[x] = uint8_t(sent & unsure);
     stale[x] = uint8_t(unsure & (sent ^ 1));
+    any |= need[x];
   }
+  return any != 0;
 }
 
 // Each column's rows from its first row down: the bytes video memory lacks,
@@ -174,14 +178,15 @@ void sendRows(pc::Machine& pc, Liquid& liquid, const std::array<int16_t, kFieldR
   for (int y = top; y < kRows; ++y) {
     const uint8_t* drawn = liquid.drawn.data() + y * kWidth;
     uint8_t* onScreen = liquid.onScreen.data() + y * kWidth;
-    neededBytes(first, known, drawn, onScreen, need, stale, y);
+    if (!neededBytes(first, known, drawn, onScreen, need, stale, y)) continue;
     for (int x = firstAt(need, 0, 1); x < kWidth; x = firstAt(need, x, 1)) {
       // A run takes along short gaps of bytes video memory holds already:
       // writing them again changes nothing, and a call less costs less.
       int end = firstAt(need, x, 0);
       for (;;) {
-        const int next = firstAt(need, end, 1);
-        if (next == kWidth || next - end > kLongestGap || firstAt(stale, end, 1) < next) break;
+        const int limit = std::min(end + kLongestGap + 1, kWidth);
+        const int next = firstAt(need, end, 1, limit);
+        if (next == limit || firstAt(stale, end, 1, next) < next) break;
         end = firstAt(need, next, 0);
       }
       pc.writeBytes(kScreen + uint32_t(y * kWidth + x), drawn + x, uint32_t(end - x));

@@ -2,7 +2,6 @@
 // at a time, then sent to video memory in row runs of the bytes that differ
 // from what video memory is known to hold.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "credits/liquid.h"
@@ -126,23 +125,11 @@ void paintLiquid(Liquid& liquid, std::array<int16_t, kFieldRows>& firstRow) {
   std::memset(starts, 0, size_t(highest + 1) * kWidth);
 }
 
-// Eight of the 0-or-1 bytes of a row's needs, the first in the lowest bits.
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t kLowBits = 0x0101010101010101u;
+// Eight bytes of a row's needs as one word.
 uint64_t eightAt(const uint8_t* need) {
   uint64_t word;
   std::memcpy(&word, need, 8);
   return word;
-}
-
-// The first byte in [x, limit) whose 0-or-1 value in `bytes` is `value`,
-// or `limit` (up to seven bytes past it may be read, the row's padding).
-int firstAt(const uint8_t* bytes, int x, uint64_t value, int limit = kWidth) {
-  for (; x < limit; x += 8) {
-    const uint64_t match = ~(eightAt(bytes + x) ^ (value * kLowBits)) & kLowBits;
-    if (match) return std::min(x + std::countr_zero(match) / 8, limit);
-  }
-  return limit;
 }
 
 // Row y's bytes from `first` on that video memory does not hold already
@@ -172,26 +159,55 @@ void sendRows(pc::Machine& pc, Liquid& liquid, const std::array<int16_t, kFieldR
   for (int x = 0; x < kWidth; ++x) first[x] = uint8_t(firstRow[size_t(x / 2)]);
   const int top = *std::min_element(firstRow.begin(), firstRow.end());
   uint8_t* known = liquid.knownFrom.data();
-  // Looked at eight bytes at a time, past the row too.
   alignas(8) uint8_t need[kWidth + 8] = {};
   alignas(8) uint8_t stale[kWidth + 8] = {};
+  // The row in words of eight bytes: bit 0 when a byte is needed, bit 1
+  // when one may differ from video memory; one more word that stops runs.
+  constexpr int kWords = kWidth / 8;
+  uint8_t word[kWords + 1];
+  word[kWords] = 2;
   for (int y = top; y < kRows; ++y) {
     const uint8_t* drawn = liquid.drawn.data() + y * kWidth;
     uint8_t* onScreen = liquid.onScreen.data() + y * kWidth;
     if (!neededBytes(first, known, drawn, onScreen, need, stale, y)) continue;
-    for (int x = firstAt(need, 0, 1); x < kWidth; x = firstAt(need, x, 1)) {
-      // A run takes along short gaps of bytes video memory holds already:
-      // writing them again changes nothing, and a call less costs less.
-      int end = firstAt(need, x, 0);
-      for (;;) {
-        const int limit = std::min(end + kLongestGap + 1, kWidth);
-        const int next = firstAt(need, end, 1, limit);
-        if (next == limit || firstAt(stale, end, 1, next) < next) break;
-        end = firstAt(need, next, 0);
-      }
+    for (int i = 0; i < kWords; ++i)
+      word[i] = uint8_t((eightAt(need + 8 * i) != 0) | (eightAt(stale + 8 * i) != 0) << 1);
+    auto send = [&](int x, int end) {
       pc.writeBytes(kScreen + uint32_t(y * kWidth + x), drawn + x, uint32_t(end - x));
       std::memcpy(onScreen + x, drawn + x, size_t(end - x));
-      x = end;
+    };
+    for (int i = 0; i < kWords;) {
+      if (word[i] == 3) {
+        // Needed and stale bytes side by side: the needed ones alone.
+        for (int x = 8 * i, end = x + 8; x < end;) {
+          if (!need[x]) {
+            ++x;
+            continue;
+          }
+          int stop = x + 1;
+          while (stop < end && need[stop]) ++stop;
+          send(x, stop);
+          x = stop;
+        }
+        ++i;
+        continue;
+      }
+      if (word[i] != 1) {
+        ++i;
+        continue;
+      }
+      // Whole words, taking along short gaps of words video memory holds
+      // already: writing them again changes nothing, and a call less costs
+      // less.
+      int end = i + 1;
+      for (;;) {
+        int next = end;
+        while (word[next] == 0 && next - end < kLongestGap / 8) ++next;
+        if (word[next] != 1) break;
+        end = next + 1;
+      }
+      send(8 * i, 8 * end);
+      i = end;
     }
   }
   for (int x = 0; x < kWidth; ++x) known[x] = std::min(known[x], first[x]);

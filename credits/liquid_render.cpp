@@ -22,13 +22,14 @@ struct Spans {
   std::array<uint8_t, kWidth> reach;
 };
 
-// A column's surface: cell k in front of the ones behind it rises to row
-// 199 - ((h >> 3) + k + 1), and a cell shows only above all the cells in
-// front of it. The liquid's height after cell k is the running maximum of
-// those rows (at most 200, the top row); cell k paints from the height
-// before it to the height after it in colour 200 - k. Every cell's colour
-// goes where its run would start, so the last one written at a row is the
-// cell whose run is not empty.
+// A column's surface, four columns at a time: cell k (0 in front) would
+// cover (h >> 3) + k + 1 rows from row 199 up, and shows only above all the
+// cells in front of it. The liquid's height after cell k is the running
+// maximum of those (at most 200 rows, up to the top row); cell k paints from
+// the height before it to the height after it in colour 200 - k. Each cell
+// marks its colour at the row where its run would start, so the last mark
+// on a row is that of the cell whose run is not empty.
+static_assert(kFieldRows % 4 == 0);
 void markRuns(const int16_t* __restrict h, uint8_t* starts, int x, int* heights) {
   // The cells' rows first, in vector lanes; then only a running maximum is
   // left in the loop that carries a value from cell to cell, for four

@@ -74,7 +74,12 @@ class ScreenPixels {
   ~ScreenPixels();
   ScreenPixels(const ScreenPixels&) = delete;
   ScreenPixels& operator=(const ScreenPixels&) = delete;
-  void put(int32_t offset, uint8_t colour);
+  // Pixel (x, y), inside the screen.
+  void put(int x, int y, uint8_t colour) {
+    const int32_t offset = y * 320 + x;
+    pc_.write8(0xA0000 + uint32_t(offset), colour);
+    if (known_ && y >= liquid_.knownFrom[size_t(x)]) liquid_.onScreen[size_t(offset)] = colour;
+  }
 
  private:
   pc::Machine& pc_;

@@ -262,10 +262,4 @@ ScreenPixels::~ScreenPixels() {
   if (known_) liquid_.sentToken = pc_.vga().writeToken();
 }
 
-void ScreenPixels::put(int32_t offset, uint8_t colour) {
-  pc_.write8(kScreen + uint32_t(offset), colour);
-  if (known_ && offset / kWidth >= liquid_.knownFrom[size_t(offset % kWidth)])
-    liquid_.onScreen[size_t(offset)] = colour;
-}
-
 }  // namespace credits

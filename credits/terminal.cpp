@@ -13,7 +13,7 @@ void putPixel(TerminalScreen& s, ScreenPixels& screen, int x, int y, uint8_t col
   if (x < 0 || x >= 320 || y < 0 || y >= kSkyRows) return;
   int32_t offset = y * 320 + x;
   s.liquid.background[size_t(offset)] = colour;
-  if (offset <= s.liquid.tops[size_t(x / 2)]) screen.put(offset, colour);
+  if (offset <= s.liquid.tops[size_t(x / 2)]) screen.put(x, y, colour);
 }
 
 void showCursor(TerminalScreen& s) {

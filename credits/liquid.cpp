@@ -7,7 +7,15 @@
 namespace credits {
 namespace {
 
-constexpr uint32_t kScreen = 0xA0000;
+// Row b, lane e: all ones when bit e of b is set.
+struct BitMasks {
+  int16_t rows[256][8];
+  constexpr BitMasks() : rows{} {
+    for (int b = 0; b < 256; ++b)
+      for (int e = 0; e < 8; ++e) rows[b][e] = int16_t((b >> e) & 1 ? -1 : 0);
+  }
+};
+constexpr BitMasks kBitMasks;
 
 int16_t wrap16(int32_t v) { return int16_t(uint16_t(uint32_t(v))); }
 
@@ -27,108 +35,35 @@ void fillBackground(Liquid& liquid) {
     std::fill_n(liquid.background.begin() + y * 320, 320, uint8_t(y + 1));
 }
 
-void liquidStep(Liquid& liquid, int shift) {
-  const int16_t* n = liquid.newest();
-  int16_t* p = liquid.older();
-  for (int r = 1; r < kFieldRows - 1; ++r) {
-    for (int k = 1; k < kFieldCells - 1; ++k) {
-      int i = r * kFieldCells + k;
-      int16_t s = wrap16(n[i - kFieldCells] + n[i + kFieldCells] + n[i - 1] + n[i + 1]);
-      int16_t v = wrap16((s >> 1) - p[i]);
-      v = wrap16(v - (v >> shift));
-      p[i] = v;
-    }
-  }
-}
-
-uint8_t skyColour(const Liquid& liquid, int offset) {
-  int y = offset / 320;
-  return y < kSkyRows ? liquid.background[size_t(offset)] : uint8_t(y + 1);
-}
-
 namespace {
 
-// The liquid of every column into liquid.drawn; `firstRow` gets the highest
-// row each column wrote (200: none).
-void paintLiquid(Liquid& liquid, std::array<int16_t, kFieldRows>& firstRow) {
-  const int16_t* field = liquid.newest();
-  uint8_t* drawn = liquid.drawn.data();
-  for (int j = 0; j < kFieldRows; ++j) {
-    const int16_t* h = field + j * kFieldCells;
-    int32_t pos = 63680 + 2 * j;
-    int32_t horizon = 7;
-    int colour = 200;
-    for (int k = 0; k < kFieldCells; ++k, --colour) {
-      horizon -= 8;
-      int32_t d = h[k] - horizon;
-      if (d <= 0) continue;
-      horizon = h[k] | 7;
-      // Nothing is painted above the top row; the liquid just ends there.
-      for (; d > 0 && pos >= 0; d -= 8, pos -= 320) {
-        drawn[pos] = uint8_t(colour);
-        drawn[pos + 1] = uint8_t(colour);
-      }
-    }
-    // `pos` lies on the row above the last one painted.
-    liquid.paintedFirstRow[size_t(j)] = int16_t(pos < 0 ? 0 : pos / 320 + 1);
-    int32_t last = pos;
-    int32_t old = liquid.tops[size_t(j)];
-    liquid.tops[size_t(j)] = pos;
-    // The sky comes back where the liquid sank.
-    for (int32_t at = pos; at > old; at -= 320) {
-      drawn[at] = skyColour(liquid, at);
-      drawn[at + 1] = skyColour(liquid, at + 1);
-      last = at - 320;
-    }
-    firstRow[size_t(j)] = int16_t(last < 0 ? 0 : last / 320 + 1);
+// One row's interior cells: 16-bit sums and differences that wrap, as the
+// 386 computes them, in lanes the compiler can take eight at a time.
+template <int cells>
+void stepCells(const int16_t* __restrict up, const int16_t* __restrict row,
+               const int16_t* __restrict down, int16_t* __restrict older, int shift) {
+  for (int k = 0; k < cells; ++k) {
+    const uint16_t s =
+        uint16_t(uint16_t(up[k]) + uint16_t(down[k]) + uint16_t(row[k - 1]) + uint16_t(row[k + 1]));
+    const int16_t v = int16_t(uint16_t((int16_t(s) >> 1)) - uint16_t(older[k]));
+    older[k] = int16_t(uint16_t(v) - uint16_t(v >> shift));
   }
 }
 
 }  // namespace
 
-void renderLiquid(pc::Machine& pc, Liquid& liquid) {
-  // Each column writes a run of rows from row 199 upwards (liquid, then the
-  // sky where it sank), every pixel once; nothing in between is a poll
-  // point, so the screen ends the same when the rows go out in runs.
-  const int16_t* field = liquid.newest();
-  std::array<int16_t, kFieldRows> firstRow;
-  if (liquid.painted && liquid.tops == liquid.paintedTops &&
-      std::equal(field, field + kFieldSize, liquid.paintedField.begin())) {
-    // The same heights paint the same pixels and the tops stay: no sky to
-    // bring back, the painted rows go out again as they were.
-    firstRow = liquid.paintedFirstRow;
-    // Nothing has touched video memory since those rows went out: they are
-    // still there, and sending them again would change nothing.
-    const uint64_t token = pc.vga().writeToken();
-    if (token != pc::Vga::kNoWriteToken && token == liquid.sentToken) return;
-  } else {
-    paintLiquid(liquid, firstRow);
-    std::copy(field, field + kFieldSize, liquid.paintedField.begin());
-    liquid.paintedTops = liquid.tops;
-    liquid.painted = true;
+void liquidStep(Liquid& liquid, int shift) {
+  const int16_t* n = liquid.newest();
+  int16_t* p = liquid.older();
+  // 83 interior cells a row: 80 in a loop of a fixed length a multiple of
+  // the vector width, then the last three.
+  constexpr int kBulk = 80;
+  for (int r = 1; r < kFieldRows - 1; ++r) {
+    const int i = r * kFieldCells + 1;
+    stepCells<kBulk>(n + i - kFieldCells, n + i, n + i + kFieldCells, p + i, shift);
+    stepCells<kFieldCells - 2 - kBulk>(n + i + kBulk - kFieldCells, n + i + kBulk,
+                                       n + i + kBulk + kFieldCells, p + i + kBulk, shift);
   }
-  const uint8_t* drawn = liquid.drawn.data();
-  // From the lowest first row down every column is written: whole rows, in
-  // one transfer.
-  const int full = *std::max_element(firstRow.begin(), firstRow.end());
-  if (full < 200) {
-    pc.writeBytes(kScreen + uint32_t(full * 320), drawn + full * 320, uint32_t((200 - full) * 320));
-  }
-  const int top = *std::min_element(firstRow.begin(), firstRow.end());
-  for (int y = top; y < full; ++y) {
-    for (int j = 0; j < kFieldRows;) {
-      if (firstRow[size_t(j)] > y) {
-        ++j;
-        continue;
-      }
-      int end = j + 1;
-      while (end < kFieldRows && firstRow[size_t(end)] <= y) ++end;
-      const int32_t at = y * 320 + 2 * j;
-      pc.writeBytes(kScreen + uint32_t(at), drawn + at, uint32_t(2 * (end - j)));
-      j = end;
-    }
-  }
-  liquid.sentToken = pc.vga().writeToken();
 }
 
 void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level) {
@@ -142,8 +77,13 @@ void stampBitmap(Liquid& liquid, int k, int16_t level) {
   if (!liquid.wordBitmaps || k < 0 || k >= liquid.wordCount) return;
   const uint8_t* bits = liquid.wordBitmaps + size_t(k) * formats::kCreditsWordBytes;
   int16_t* n = liquid.newest();
-  for (int i = 0; i < kFieldSize; ++i)
-    if (formats::creditsWordBitSet(bits, i)) n[i] = level;
+  // Eight cells a bitmap byte, bit 0 first; a set bit selects the level
+  // through a mask of the byte's table row, without a branch.
+  for (int b = 0; b < kFieldSize / 8; ++b) {
+    const int16_t* pick = kBitMasks.rows[bits[b]];
+    int16_t* cell = n + 8 * b;
+    for (int e = 0; e < 8; ++e) cell[e] = int16_t((cell[e] & ~pick[e]) | (level & pick[e]));
+  }
 }
 
 uint32_t liquidRandom(Liquid& liquid, uint32_t n) {

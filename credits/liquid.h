@@ -39,8 +39,16 @@ struct Liquid {
   std::array<int32_t, kFieldRows> paintedTops{};
   std::array<int16_t, kFieldRows> paintedFirstRow{};
   bool painted = false;
-  // The VGA's write token right after `drawn` last went to the screen.
+  // Where each column's run of liquid starts a new colour, by liquid row
+  // (0 = row 199): painting's scratch, rows 0..200.
+  std::vector<uint8_t> runStarts = std::vector<uint8_t>(201 * 320, 0);
+  // The VGA's write token right after `drawn` last went to the screen (or
+  // after the terminal's last pixel), and what video memory holds since:
+  // from row `knownFrom[x]` down, byte x of every row is `onScreen`'s. While
+  // the token stays, a byte equal to it need not be sent again.
   uint64_t sentToken = pc::Vga::kNoWriteToken;
+  std::vector<uint8_t> onScreen = std::vector<uint8_t>(320 * 200, 0);
+  std::vector<uint8_t> knownFrom = std::vector<uint8_t>(320, 200);
   uint32_t randomState = 0;
   int16_t circleCount = 0;
   int16_t counterCount = 0;
@@ -60,6 +68,27 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid);
 // The sky's colour on screen row y: the background picture above row 115,
 // the flat liquid's band (y + 1) below it.
 uint8_t skyColour(const Liquid& liquid, int offset);
+// Pixels of another drawer (the terminal) straight onto the screen, with
+// nothing else between them: they keep the liquid's record of what video
+// memory holds when it was right as they began.
+class ScreenPixels {
+ public:
+  ScreenPixels(pc::Machine& pc, Liquid& liquid);
+  ~ScreenPixels();
+  ScreenPixels(const ScreenPixels&) = delete;
+  ScreenPixels& operator=(const ScreenPixels&) = delete;
+  // Pixel (x, y), inside the screen.
+  void put(int x, int y, uint8_t colour) {
+    const int32_t offset = y * 320 + x;
+    pc_.write8(0xA0000 + uint32_t(offset), colour);
+    if (known_ && y >= liquid_.knownFrom[size_t(x)]) liquid_.onScreen[size_t(offset)] = colour;
+  }
+
+ private:
+  pc::Machine& pc_;
+  Liquid& liquid_;
+  bool known_;
+};
 
 void fillBlock(Liquid& liquid, int row, int cell, int size, int16_t level);
 void stampBitmap(Liquid& liquid, int k, int16_t level);

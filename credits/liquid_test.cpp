@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <tuple>
+
 #include "credits/credits_fixture_testing.h"
+#include "credits/stored_data.h"
+#include "credits/terminal.h"
 
 namespace credits {
 namespace {
@@ -238,6 +244,91 @@ TEST(LiquidRows, EveryPassLeavesTheScreenTheByteRendererLeaves) {
           << "pixel " << i % 320 << "," << i / 320;
   }
 }
+
+// What else happens on the screen between two passes of the liquid. The
+// renderer leaves out bytes video memory already holds only while nothing
+// but itself and the terminal wrote there and the write path is a store.
+enum class Between { Nothing, Letters, OtherWriter, MaskedWrites };
+
+struct BetweenCase {
+  const char* name;
+  Between between;
+};
+
+void PrintTo(const BetweenCase& c, std::ostream* os) { *os << c.name; }
+
+class LiquidRecord : public ::testing::TestWithParam<BetweenCase> {};
+
+// Both machines go through the same passes; one with the renderer, one
+// with the byte-by-byte drawing. The field rises over the letters' rows,
+// sinks below them and ripples; passes without a step come in between.
+TEST_P(LiquidRecord, TheScreenIsTheByteRenderersAfterEveryPass) {
+  const Between between = GetParam().between;
+  runtime::testing::MachineFixture rows, bytes;
+  Liquid a, b;
+  Terminal ta, tb;
+  for (auto [m, l, t] : {std::tuple{rows.machine.get(), &a, &ta}, {bytes.machine.get(), &b, &tb}}) {
+    m->vga().setMode(0x13);
+    resetLiquid(*l);
+    fillBackground(*l);
+    m->writeBlock(0xA0000, l->background.data(), uint32_t(l->background.size()));
+    t->font = storedFont();
+  }
+  for (int pass = 0; pass < 240; ++pass) {
+    SCOPED_TRACE(pass);
+    for (Liquid* l : {&a, &b}) {
+      if (pass % 4 == 3) continue;
+      liquidStep(*l, 4);
+      l->parity = 1 - l->parity;
+      if (pass < 120) randomDrop(*l, 64, 64);
+      if (pass == 30) fillBlock(*l, 20, 0, 40, 900);  // over the letters' rows
+      if (pass > 150) fillBlock(*l, 30, 0, 30, -500);
+    }
+    struct Side {
+      pc::Machine* m;
+      Liquid* l;
+      Terminal* t;
+    };
+    for (Side s : {Side{rows.machine.get(), &a, &ta}, Side{bytes.machine.get(), &b, &tb}}) {
+      TerminalScreen screen{*s.m, *s.l, *s.t};
+      switch (between) {
+        case Between::Nothing:
+          break;
+        case Between::Letters:
+          // A letter, or a blank cell, in the row the liquid reaches.
+          if (pass % 3 == 0)
+            drawGlyph(screen, 8 + 18 * (pass / 3 % 17), 10 + 34 * (pass / 51 % 3),
+                      uint8_t('A' + pass % 26), 201 + pass % 8);
+          if (pass % 7 == 0) drawCell(screen, 8 + 18 * (pass % 17), 44, 0);
+          break;
+        case Between::OtherWriter:
+          if (pass % 5 == 0) s.m->write8(0xA0000 + 150 * 320 + uint32_t(pass), uint8_t(pass));
+          break;
+        case Between::MaskedWrites:
+          // For a while writes go through a bit mask and the latches.
+          if (pass == 40 || pass == 80) {
+            s.m->outb(0x3CE, 0x08);
+            s.m->outb(0x3CF, pass == 40 ? 0x3C : 0xFF);
+          }
+          break;
+      }
+    }
+    renderLiquid(*rows.machine, a);
+    renderLiquidByBytes(*bytes.machine, b);
+    ASSERT_EQ(a.tops, b.tops);
+    for (uint32_t i = 0; i < 64000; ++i)
+      ASSERT_EQ(rows.machine->vga().plane(int(i & 3), i & ~3u),
+                bytes.machine->vga().plane(int(i & 3), i & ~3u))
+          << "pixel " << i % 320 << "," << i / 320;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiquidRecord,
+                         ::testing::Values(BetweenCase{"Nothing", Between::Nothing},
+                                           BetweenCase{"Letters", Between::Letters},
+                                           BetweenCase{"OtherWriter", Between::OtherWriter},
+                                           BetweenCase{"MaskedWrites", Between::MaskedWrites}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace credits

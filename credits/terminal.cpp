@@ -3,19 +3,17 @@
 namespace credits {
 namespace {
 
-constexpr uint32_t kScreen = 0xA0000;
-
 int cellX(int column) { return 8 + 18 * column; }
 int cellY(int row) { return 10 + 34 * row; }
 int index(int column, int row) { return column + kTermColumns * row; }
 
 // Into the background picture, and onto the screen unless the liquid
 // covers the pixel (its offset lies below its column's top).
-void putPixel(TerminalScreen& s, int x, int y, uint8_t colour) {
+void putPixel(TerminalScreen& s, ScreenPixels& screen, int x, int y, uint8_t colour) {
   if (x < 0 || x >= 320 || y < 0 || y >= kSkyRows) return;
   int32_t offset = y * 320 + x;
   s.liquid.background[size_t(offset)] = colour;
-  if (offset <= s.liquid.tops[size_t(x / 2)]) s.pc.write8(kScreen + uint32_t(offset), colour);
+  if (offset <= s.liquid.tops[size_t(x / 2)]) screen.put(x, y, colour);
 }
 
 void showCursor(TerminalScreen& s) {
@@ -54,23 +52,25 @@ bool next(Terminal& t, uint8_t& b) {
 
 void drawGlyph(TerminalScreen& s, int x, int y, uint8_t g, int colour) {
   const uint8_t* rows = s.term.font ? s.term.font + size_t(g) * 16 : nullptr;
+  ScreenPixels screen(s.pc, s.liquid);
   for (int r = 0; r < 16; ++r) {
     uint8_t bits = rows ? rows[r] : 0;
     int py = y + 2 * r;
     for (int i = 0; i < 8; ++i) {
       bool set = bits & (0x80 >> i);
-      putPixel(s, x + 2 * i, py, uint8_t(set ? colour + r : py + 1));
+      putPixel(s, screen, x + 2 * i, py, uint8_t(set ? colour + r : py + 1));
     }
   }
 }
 
 void drawCell(TerminalScreen& s, int x, int y, int colour) {
+  ScreenPixels screen(s.pc, s.liquid);
   for (int r = 0; r < 16; ++r) {
     int py = y + 2 * r;
     uint8_t sky = uint8_t(py + 1);
     for (int i = 0; i < 8; ++i) {
-      putPixel(s, x + 2 * i, py, colour ? uint8_t(colour + r) : sky);
-      putPixel(s, x + 2 * i + 1, py, sky);
+      putPixel(s, screen, x + 2 * i, py, colour ? uint8_t(colour + r) : sky);
+      putPixel(s, screen, x + 2 * i + 1, py, sky);
     }
   }
 }

@@ -1,5 +1,6 @@
 // The planet's frame: the star field and the mapped, lit globe, both into
 // the linear frame buffer.
+#include <array>
 #include <cstring>
 
 #include "mainpart/planet.h"
@@ -68,23 +69,41 @@ void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& 
   const int32_t ce = columnStep(l[0]);
   const int32_t rx = rowStep(g[1]), ry = rowStep(g[4]), rz = rowStep(g[7]);
   const int32_t re = rowStep(l[1]);
+  // Per column step j of a row: the running column sums and the depth
+  // terms, shared by the four quarters.
+  struct Step {
+    int32_t colX, colY, colZ, colE, dx, dy, dz, de;
+  };
+  std::array<Step, 256> steps;
   int32_t rowX = 0, rowY = 0, rowZ = 0, rowE = 0;
   for (int i = 0; i < kPlanetRows; ++i) {
+    const int width = t.width[size_t(i)];
     int32_t colX = 0, colY = 0, colZ = 0, colE = 0;
-    for (int j = 0; j <= t.width[size_t(i)]; ++j) {
-      int32_t d = t.depthAt(j, i);
-      int32_t dx = mul30(d, g[2]), dy = mul30(d, g[5]), dz = mul30(d, g[8]);
-      int32_t de = mul30(d, l[2]);
-      // (-x, -y), (+x, -y), (-x, +y), (+x, +y): a sign flips a running sum.
-      for (int q = 0; q < 4; ++q) {
-        bool plusX = q & 1, plusY = q & 2;
-        auto part = [plusX, plusY](int32_t col, int32_t row, int32_t depth) {
-          int32_t c = plusX ? col : int32_t(0u - uint32_t(col));
-          int32_t r = plusY ? row : int32_t(0u - uint32_t(row));
-          return add(add(c, r), depth);
-        };
-        int32_t X = part(colX, rowX, dx), Y = part(colY, rowY, dy), Z = part(colZ, rowZ, dz);
-        int32_t E = part(colE, rowE, de);
+    for (int j = 0; j <= width; ++j) {
+      const int32_t d = t.depthAt(j, i);
+      steps[size_t(j)] = {colX,           colY,           colZ,           colE,
+                          mul30(d, g[2]), mul30(d, g[5]), mul30(d, g[8]), mul30(d, l[2])};
+      colX = add(colX, cx);
+      colY = add(colY, cy);
+      colZ = add(colZ, cz);
+      colE = add(colE, ce);
+    }
+    // (-x, -y), (+x, -y), (-x, +y), (+x, +y), each quarter's row from the
+    // centre out: a sign flips a running sum. Where quarters meet (j = 0
+    // or i = 0) the later one is drawn last, as ever.
+    for (int q = 0; q < 4; ++q) {
+      const bool plusX = q & 1, plusY = q & 2;
+      const auto flip = [](bool plus, int32_t v) { return plus ? v : int32_t(0u - uint32_t(v)); };
+      const int32_t rX = flip(plusY, rowX), rY = flip(plusY, rowY), rZ = flip(plusY, rowZ);
+      const int32_t rE = flip(plusY, rowE);
+      uint8_t* out = f.buffer + (plusY ? kCentreRow + i : kCentreRow - i) * 320 + kCentreColumn;
+      const int dir = plusX ? 1 : -1;
+      for (int j = 0; j <= width; ++j) {
+        const Step& st = steps[size_t(j)];
+        const int32_t X = add(add(flip(plusX, st.colX), rX), st.dx);
+        const int32_t Y = add(add(flip(plusX, st.colY), rY), st.dy);
+        const int32_t Z = add(add(flip(plusX, st.colZ), rZ), st.dz);
+        const int32_t E = add(add(flip(plusX, st.colE), rE), st.de);
         // A point of the disc's rim may lie a little outside the unit
         // sphere; the lookups are held to their tables.
         uint32_t band = magnitude(Y) >> 20;
@@ -98,14 +117,8 @@ void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& 
         lat = lat < 0 ? 0 : lat > 127 ? 127 : lat;
         uint8_t texel = f.map[lat * 256 + lon];
         uint8_t shade = t.shade[uint8_t(E >> 24)];
-        int column = plusX ? kCentreColumn + j : kCentreColumn - j;
-        int row = plusY ? kCentreRow + i : kCentreRow - i;
-        f.buffer[row * 320 + column] = uint8_t(texel - shade);
+        out[dir * j] = uint8_t(texel - shade);
       }
-      colX = add(colX, cx);
-      colY = add(colY, cy);
-      colZ = add(colZ, cz);
-      colE = add(colE, ce);
     }
     rowX = add(rowX, rx);
     rowY = add(rowY, ry);

@@ -1,7 +1,9 @@
 // The planet's frame: the star field and the mapped, lit globe, both into
 // the linear frame buffer.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 #include "mainpart/planet.h"
 #include "runtime/cos_table.h"
@@ -63,18 +65,57 @@ void drawPlanetStars(PlanetFrame& f, const PlanetMatrix& g) {
   }
 }
 
+namespace {
+
+// Per column step j of a globe row: the running column sums and the depth
+// terms, shared by the four quarters.
+struct GlobeStep {
+  int32_t colX, colY, colZ, colE, dx, dy, dz, de;
+};
+
+inline int32_t flip(bool plus, int32_t v) { return plus ? v : int32_t(0u - uint32_t(v)); }
+
+// One quarter's row from the centre out; `out` is the centre column of
+// the row, `r*` the row sums with the quarter's sign.
+template <bool kPlusX>
+void drawQuarterRow(const GlobeStep* steps, int width, const PlanetTables& t, const uint8_t* map,
+                    int32_t rX, int32_t rY, int32_t rZ, int32_t rE, uint8_t* out) {
+  // Local views: the byte stores below could alias anything reached
+  // through a pointer.
+  const int32_t* const inv = t.inv.data();
+  const int16_t* const asin = t.asin.data();
+  const uint8_t* const shade = t.shade.data();
+  constexpr uint32_t kInvSize = uint32_t(std::tuple_size_v<decltype(t.inv)>);
+  constexpr uint64_t kAsinLast = std::tuple_size_v<decltype(t.asin)> - 1;
+  for (int j = 0; j <= width; ++j) {
+    const GlobeStep st = steps[j];
+    const int32_t X = add(add(flip(kPlusX, st.colX), rX), st.dx);
+    const int32_t Y = add(add(flip(kPlusX, st.colY), rY), st.dy);
+    const int32_t Z = add(add(flip(kPlusX, st.colZ), rZ), st.dz);
+    const int32_t E = add(add(flip(kPlusX, st.colE), rE), st.de);
+    // A point of the disc's rim may lie a little outside the unit sphere;
+    // the lookups are held to their tables.
+    const uint32_t band = magnitude(Y) >> 20;
+    const uint64_t invY = band < kInvSize ? uint64_t(inv[band]) : 0;
+    const uint64_t k = std::min<uint64_t>((invY * magnitude(X)) >> 30, kAsinLast);
+    int lon = asin[k];
+    if (Z < 0) lon = (128 - lon) & 255;
+    if (X < 0) lon = 255 - lon;
+    int lat = (Y >> 24) + 64;
+    lat = lat < 0 ? 0 : lat > 127 ? 127 : lat;
+    out[kPlusX ? j : -j] = uint8_t(map[lat * 256 + lon] - shade[uint8_t(E >> 24)]);
+  }
+}
+
+}  // namespace
+
 void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& g,
                      const PlanetMatrix& l) {
   const int32_t cx = columnStep(g[0]), cy = columnStep(g[3]), cz = columnStep(g[6]);
   const int32_t ce = columnStep(l[0]);
   const int32_t rx = rowStep(g[1]), ry = rowStep(g[4]), rz = rowStep(g[7]);
   const int32_t re = rowStep(l[1]);
-  // Per column step j of a row: the running column sums and the depth
-  // terms, shared by the four quarters.
-  struct Step {
-    int32_t colX, colY, colZ, colE, dx, dy, dz, de;
-  };
-  std::array<Step, 256> steps;
+  std::array<GlobeStep, 256> steps;
   int32_t rowX = 0, rowY = 0, rowZ = 0, rowE = 0;
   for (int i = 0; i < kPlanetRows; ++i) {
     const int width = t.width[size_t(i)];
@@ -88,37 +129,18 @@ void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& 
       colZ = add(colZ, cz);
       colE = add(colE, ce);
     }
-    // (-x, -y), (+x, -y), (-x, +y), (+x, +y), each quarter's row from the
-    // centre out: a sign flips a running sum. Where quarters meet (j = 0
-    // or i = 0) the later one is drawn last, as ever.
+    // (-x, -y), (+x, -y), (-x, +y), (+x, +y), each along the row: a sign
+    // flips a running sum. Where quarters meet (j = 0 or i = 0) the later
+    // one is drawn last, as ever.
     for (int q = 0; q < 4; ++q) {
-      const bool plusX = q & 1, plusY = q & 2;
-      const auto flip = [](bool plus, int32_t v) { return plus ? v : int32_t(0u - uint32_t(v)); };
+      const bool plusY = q & 2;
+      uint8_t* out = f.buffer + (plusY ? kCentreRow + i : kCentreRow - i) * 320 + kCentreColumn;
       const int32_t rX = flip(plusY, rowX), rY = flip(plusY, rowY), rZ = flip(plusY, rowZ);
       const int32_t rE = flip(plusY, rowE);
-      uint8_t* out = f.buffer + (plusY ? kCentreRow + i : kCentreRow - i) * 320 + kCentreColumn;
-      const int dir = plusX ? 1 : -1;
-      for (int j = 0; j <= width; ++j) {
-        const Step& st = steps[size_t(j)];
-        const int32_t X = add(add(flip(plusX, st.colX), rX), st.dx);
-        const int32_t Y = add(add(flip(plusX, st.colY), rY), st.dy);
-        const int32_t Z = add(add(flip(plusX, st.colZ), rZ), st.dz);
-        const int32_t E = add(add(flip(plusX, st.colE), rE), st.de);
-        // A point of the disc's rim may lie a little outside the unit
-        // sphere; the lookups are held to their tables.
-        uint32_t band = magnitude(Y) >> 20;
-        uint64_t inv = band < t.inv.size() ? uint64_t(t.inv[band]) : 0;
-        uint64_t k = (inv * magnitude(X)) >> 30;
-        if (k >= t.asin.size()) k = t.asin.size() - 1;
-        int lon = t.asin[size_t(k)];
-        if (Z < 0) lon = (128 - lon) & 255;
-        if (X < 0) lon = 255 - lon;
-        int lat = (Y >> 24) + 64;
-        lat = lat < 0 ? 0 : lat > 127 ? 127 : lat;
-        uint8_t texel = f.map[lat * 256 + lon];
-        uint8_t shade = t.shade[uint8_t(E >> 24)];
-        out[dir * j] = uint8_t(texel - shade);
-      }
+      if (q & 1)
+        drawQuarterRow<true>(steps.data(), width, t, f.map, rX, rY, rZ, rE, out);
+      else
+        drawQuarterRow<false>(steps.data(), width, t, f.map, rX, rY, rZ, rE, out);
     }
     rowX = add(rowX, rx);
     rowY = add(rowY, ry);

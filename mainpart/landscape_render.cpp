@@ -2,7 +2,6 @@
 // bottom-up through the projection table into one byte per row of the
 // unchained page (four pixels, or two through the map mask in detail mode).
 #include <algorithm>
-#include <cstring>
 
 #include "mainpart/landscape.h"
 #include "runtime/vga_services.h"
@@ -54,9 +53,9 @@ void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, LandDrawing& 
   Horizon hz = horizonFor(cos, cam.roll, cam.pitch);
   const int span = hz.right - hz.left;
   // A pass is drawn column by column into host memory, turned into rows and
-  // written in one go from the first row that is not all sky: the sky it
-  // writes over the sky changes nothing, and between two poll points the
-  // order of the bytes does not matter.
+  // written in one go from the first row that is not all sky: with plain
+  // writes the sky it stores over the sky just filled in changes nothing,
+  // and between two poll points the order of the bytes does not matter.
   auto pass = [&](bool half) {
     int drawn = 0;
     for (int k = 0; k < kColumns; ++k) {

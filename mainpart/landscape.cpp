@@ -86,6 +86,7 @@ void LandscapeFlight::prepare() {
   cam.maxHeightOffset = 255 - *std::max_element(heights, heights + kLandMapBytes);
   view_ = {heights, rt_.ram(block + kLandColourOffset, kLandMapBytes),
            rt_.ram(projection_, kProjectionRows * 256)};
+  drawing_ = std::make_unique<LandDrawing>(view_);
   rt_.loadFile("land.pal", palette_.data(), formats::kPaletteBytes);
   runtime::getPalette(m_, 0, 256, part_.palette.data());
   rt_.playerCommand(1);
@@ -152,7 +153,7 @@ void LandscapeFlight::frame() {
   if (drawPage >= 48000) drawPage = 0;
   steer(cam, keyCounts);
   if (rt_.player.playerMark(6) != 0 && fade == -1) fade = 0;
-  renderLandscape(m_, rt_.cosTable, view_, cam, drawPage);
+  renderLandscape(m_, rt_.cosTable, *drawing_, cam, drawPage);
   bool dHeld = rt_.keyboard.keyDown[kKeyD] != 0;
   if (dHeld) {
     cam.autopilot = false;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "formats/landscape_curve.h"
 #include "formats/landscape_map_format.h"
@@ -82,12 +83,52 @@ struct LandView {
   const uint8_t* projection = nullptr;
 };
 // The 200 colours of one column, top row first, given its first sample
-// position, direction, horizon line and the height offset.
+// position, direction, horizon line and the height offset. Rows the column
+// does not reach keep what they held.
 void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
                   int32_t heightOffset, uint8_t* rows);
+
+// The maps as the frame renderer reads them, built once the maps are
+// loaded: one 16-bit cell per map cell (row-major), the height in the low
+// byte and the colour in the high one, so that a sample costs one memory
+// access; the projection rows for the current height offset; the host
+// buffers a pass is drawn into.
+struct LandDrawing {
+  static constexpr int kColumnBytes = 224;  // 200 lines and room for 8-byte stores
+  explicit LandDrawing(const LandView& view);
+  // Rebuilds the offset projection rows when the offset changed.
+  void useHeightOffset(int32_t heightOffset);
+
+  const uint8_t* projection;
+  std::vector<uint16_t> cells;
+  // [s * 256 + height]: the projection of height + offset, held to 255.
+  std::vector<uint8_t> offsetProjection;
+  int32_t heightOffset;
+  std::vector<uint8_t> columns;  // 80 columns of kColumnBytes, bottom line first
+  std::vector<uint8_t> page;     // the pass's 200 rows of 80 bytes
+};
+
+// The code that draws the packed columns: plain C++, or SSE2 where the
+// compiler targets it. Both give the same bytes.
+enum class ColumnCode { kPortable, kSse2 };
+#if defined(__SSE2__)
+constexpr ColumnCode kFastestColumnCode = ColumnCode::kSse2;
+#else
+constexpr ColumnCode kFastestColumnCode = ColumnCode::kPortable;
+#endif
+
+// renderColumn over the packed maps into a bottom-up column: column[j] is
+// line h0 + 1 + j, that is row 199 - j, for h0 in 0 ... 55 as horizonFor
+// gives. Every one of the 200 lines is written, the sky where nothing
+// reaches; returns how many lines from the bottom are not sky.
+int drawPackedColumn(LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
+                     int32_t heightOffset, uint8_t* column, ColumnCode code = kFastestColumnCode);
+// Rows first .. 199 of the page from 80 such columns.
+void columnsToRows(const uint8_t* columns, int first, uint8_t* page,
+                   ColumnCode code = kFastestColumnCode);
 // Fills the page with the sky and draws every column (two passes of half
 // columns in detail mode) through the map mask.
-void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, const LandView& view,
+void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, LandDrawing& d,
                      const LandCamera& cam, uint32_t page);
 
 // The slot's entry.

@@ -44,10 +44,10 @@ struct Scene {
 void renderFrames(benchmark::State& state, bool detail) {
   Scene s;
   s.cam.detail = detail;
-  LandView view{s.heights.data(), s.colours.data(), s.projection.data()};
+  LandDrawing drawing(LandView{s.heights.data(), s.colours.data(), s.projection.data()});
   uint32_t page = 0;
   for (auto _ : state) {
-    renderLandscape(s.m, s.cos, view, s.cam, page);
+    renderLandscape(s.m, s.cos, drawing, s.cam, page);
     s.cam.y += 1u << 21;  // half a cell a frame
     s.cam.heading += 40;
     s.cam.roll = 800;

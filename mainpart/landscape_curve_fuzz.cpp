@@ -1,7 +1,8 @@
 // libFuzzer target: the four path curves (LANDSPLX/Y/H/A.DAT) of any bytes,
 // evaluated as the autopilot flies them, and the columns drawn from the
 // camera they give. The curves may hold any count and any coefficients; the
-// column must stay inside its rows, the map reads inside the maps.
+// column must stay inside its rows, the map reads inside the maps, and the
+// packed maps' column must be the same as the plain one.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mainpart::LandCamera cam;
   cam.maxHeightOffset = 0;
   const mainpart::LandView view{maps.heights.data(), maps.colours.data(), maps.projection.data()};
+  static mainpart::LandDrawing drawing(view);
   std::vector<uint8_t> guarded(kGuard + 200 + kGuard, 0xA5);
+  std::vector<uint8_t> packed(mainpart::LandDrawing::kColumnBytes);
   uint8_t* rows = guarded.data() + kGuard;
   for (uint32_t step = 0; step < 4; ++step) {
     cam.pathTime = uint32_t(data[step] * 97u + step * 4099u);
@@ -76,6 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              cam.heightOffset, rows);
       for (size_t g = 0; g < kGuard; ++g)
         if (guarded[g] != 0xA5 || guarded[kGuard + 200 + g] != 0xA5) std::abort();
+      mainpart::drawPackedColumn(drawing, cam.x + uint32_t(dx), cam.y + uint32_t(dy), dx, dy, h0,
+                                 cam.heightOffset, packed.data());
+      for (int r = 0; r < 200; ++r)
+        if (packed[size_t(199 - r)] != rows[r]) std::abort();
     }
   }
   return 0;

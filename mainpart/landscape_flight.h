@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "mainpart/landscape.h"
 
@@ -49,6 +50,7 @@ class LandscapeFlight {
   std::array<PathCurve, 4> curves_{};
   std::array<uint8_t, 768> palette_{};
   LandView view_{};
+  std::unique_ptr<LandDrawing> drawing_;  // the maps packed for drawing
   uint32_t framesPassed_ = 0;
   bool dWasHeld_ = false;
   bool hookInstalled_ = false;

@@ -12,6 +12,13 @@ namespace {
 constexpr int kRows = 200;
 constexpr int kStepGroups[5] = {1, 2, 3, 4, 6};  // 32 samples each
 constexpr int kBelowHorizonLine = 120;
+constexpr int kColumns = 80;
+
+// The projection row of height index i: an offset that would leave the
+// table is held to it (the flight keeps the offset in 0 ... maxHeightOffset).
+int heightIndex(int height, int32_t heightOffset) {
+  return std::clamp(height + heightOffset, 0, 255);
+}
 
 }  // namespace
 
@@ -30,9 +37,7 @@ void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int3
   uint8_t* bottom = rows + kRows + h0;  // line L is rows[200 + h0 - L]
   for (int s = 0; s < kProjectionRows && h < stop; ++s) {
     uint32_t cell = cells[s];
-    int i = view.heights[cell] + heightOffset;
-    if (i > 255) i = 255;  // cannot happen while the offset keeps its limit
-    int v = view.projection[s * 256 + i];
+    int v = view.projection[s * 256 + heightIndex(view.heights[cell], heightOffset)];
     if (v <= h) continue;
     v = std::min(v, stop);
     uint8_t colour = view.colours[cell];
@@ -42,25 +47,30 @@ void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int3
   for (int line = h + 1; line <= kBelowHorizonLine; ++line) bottom[-line] = kLandBelowHorizon;
 }
 
-void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, const LandView& view,
+void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, LandDrawing& d,
                      const LandCamera& cam, uint32_t page) {
   runtime::fillVideo(m, page, runtime::kPageSize, kLandSky);
   Horizon hz = horizonFor(cos, cam.roll, cam.pitch);
   const int span = hz.right - hz.left;
-  uint8_t rows[kRows];
+  // A pass is drawn column by column into host memory, turned into rows and
+  // written in one go from the first row that is not all sky: with plain
+  // writes the sky it stores over the sky just filled in changes nothing,
+  // and between two poll points the order of the bytes does not matter.
   auto pass = [&](bool half) {
-    for (int k = 0; k < 80; ++k) {
+    int drawn = 0;
+    for (int k = 0; k < kColumns; ++k) {
       int32_t phi = half ? cam.heading + (16384 * k + 8192) / 80 : cam.heading + k * 16384 / 80;
       int h0 = half ? hz.left + span * (2 * k + 1) / 160 : hz.left + span * k / 80;
       int32_t dx = runtime::cosOf(cos, uint16_t(phi + 8192)) >> 8;
       int32_t dy = runtime::cosOf(cos, uint16_t(phi - 8192)) >> 8;
-      std::fill(rows, rows + kRows, kLandSky);
-      renderColumn(view, cam.x + uint32_t(dx), cam.y + uint32_t(dy), dx, dy, h0, cam.heightOffset,
-                   rows);
-      uint32_t at = runtime::kVideoBase + page + uint32_t(k);
-      for (int r = 0; r < kRows; ++r, at += 80)
-        if (rows[r] != kLandSky) m.write8(at, rows[r]);
+      uint8_t* column = d.columns.data() + size_t(k) * LandDrawing::kColumnBytes;
+      drawn = std::max(drawn, drawPackedColumn(d, cam.x + uint32_t(dx), cam.y + uint32_t(dy), dx,
+                                               dy, h0, cam.heightOffset, column));
     }
+    const int first = kRows - drawn;
+    columnsToRows(d.columns.data(), first, d.page.data());
+    m.writeBytes(runtime::kVideoBase + page + uint32_t(first * kColumns),
+                 d.page.data() + first * kColumns, uint32_t(drawn * kColumns));
   };
   if (cam.detail) {
     runtime::writeSequencer(m, 0x02, 0x0C);

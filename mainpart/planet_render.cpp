@@ -1,6 +1,9 @@
 // The planet's frame: the star field and the mapped, lit globe, both into
 // the linear frame buffer.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <tuple>
 
 #include "mainpart/planet.h"
 #include "runtime/cos_table.h"
@@ -62,50 +65,82 @@ void drawPlanetStars(PlanetFrame& f, const PlanetMatrix& g) {
   }
 }
 
+namespace {
+
+// Per column step j of a globe row: the running column sums and the depth
+// terms, shared by the four quarters.
+struct GlobeStep {
+  int32_t colX, colY, colZ, colE, dx, dy, dz, de;
+};
+
+inline int32_t flip(bool plus, int32_t v) { return plus ? v : int32_t(0u - uint32_t(v)); }
+
+// One quarter's row from the centre out; `out` is the centre column of
+// the row, `r*` the row sums with the quarter's sign.
+template <bool kPlusX>
+void drawQuarterRow(const GlobeStep* steps, int width, const PlanetTables& t, const uint8_t* map,
+                    int32_t rX, int32_t rY, int32_t rZ, int32_t rE, uint8_t* out) {
+  // Local views: the byte stores below could alias anything reached
+  // through a pointer.
+  const int32_t* const inv = t.inv.data();
+  const int16_t* const asin = t.asin.data();
+  const uint8_t* const shade = t.shade.data();
+  constexpr uint32_t kInvSize = uint32_t(std::tuple_size_v<decltype(t.inv)>);
+  constexpr uint64_t kAsinLast = std::tuple_size_v<decltype(t.asin)> - 1;
+  for (int j = 0; j <= width; ++j) {
+    const GlobeStep st = steps[j];
+    const int32_t X = add(add(flip(kPlusX, st.colX), rX), st.dx);
+    const int32_t Y = add(add(flip(kPlusX, st.colY), rY), st.dy);
+    const int32_t Z = add(add(flip(kPlusX, st.colZ), rZ), st.dz);
+    const int32_t E = add(add(flip(kPlusX, st.colE), rE), st.de);
+    // A point of the disc's rim may lie a little outside the unit sphere;
+    // the lookups are held to their tables.
+    const uint32_t band = magnitude(Y) >> 20;
+    const uint64_t invY = band < kInvSize ? uint64_t(inv[band]) : 0;
+    const uint64_t k = std::min<uint64_t>((invY * magnitude(X)) >> 30, kAsinLast);
+    int lon = asin[k];
+    if (Z < 0) lon = (128 - lon) & 255;
+    if (X < 0) lon = 255 - lon;
+    int lat = (Y >> 24) + 64;
+    lat = lat < 0 ? 0 : lat > 127 ? 127 : lat;
+    out[kPlusX ? j : -j] = uint8_t(map[lat * 256 + lon] - shade[uint8_t(E >> 24)]);
+  }
+}
+
+}  // namespace
+
 void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& g,
                      const PlanetMatrix& l) {
   const int32_t cx = columnStep(g[0]), cy = columnStep(g[3]), cz = columnStep(g[6]);
   const int32_t ce = columnStep(l[0]);
   const int32_t rx = rowStep(g[1]), ry = rowStep(g[4]), rz = rowStep(g[7]);
   const int32_t re = rowStep(l[1]);
+  std::array<GlobeStep, 256> steps;
   int32_t rowX = 0, rowY = 0, rowZ = 0, rowE = 0;
   for (int i = 0; i < kPlanetRows; ++i) {
+    const int width = t.width[size_t(i)];
     int32_t colX = 0, colY = 0, colZ = 0, colE = 0;
-    for (int j = 0; j <= t.width[size_t(i)]; ++j) {
-      int32_t d = t.depthAt(j, i);
-      int32_t dx = mul30(d, g[2]), dy = mul30(d, g[5]), dz = mul30(d, g[8]);
-      int32_t de = mul30(d, l[2]);
-      // (-x, -y), (+x, -y), (-x, +y), (+x, +y): a sign flips a running sum.
-      for (int q = 0; q < 4; ++q) {
-        bool plusX = q & 1, plusY = q & 2;
-        auto part = [plusX, plusY](int32_t col, int32_t row, int32_t depth) {
-          int32_t c = plusX ? col : int32_t(0u - uint32_t(col));
-          int32_t r = plusY ? row : int32_t(0u - uint32_t(row));
-          return add(add(c, r), depth);
-        };
-        int32_t X = part(colX, rowX, dx), Y = part(colY, rowY, dy), Z = part(colZ, rowZ, dz);
-        int32_t E = part(colE, rowE, de);
-        // A point of the disc's rim may lie a little outside the unit
-        // sphere; the lookups are held to their tables.
-        uint32_t band = magnitude(Y) >> 20;
-        uint64_t inv = band < t.inv.size() ? uint64_t(t.inv[band]) : 0;
-        uint64_t k = (inv * magnitude(X)) >> 30;
-        if (k >= t.asin.size()) k = t.asin.size() - 1;
-        int lon = t.asin[size_t(k)];
-        if (Z < 0) lon = (128 - lon) & 255;
-        if (X < 0) lon = 255 - lon;
-        int lat = (Y >> 24) + 64;
-        lat = lat < 0 ? 0 : lat > 127 ? 127 : lat;
-        uint8_t texel = f.map[lat * 256 + lon];
-        uint8_t shade = t.shade[uint8_t(E >> 24)];
-        int column = plusX ? kCentreColumn + j : kCentreColumn - j;
-        int row = plusY ? kCentreRow + i : kCentreRow - i;
-        f.buffer[row * 320 + column] = uint8_t(texel - shade);
-      }
+    for (int j = 0; j <= width; ++j) {
+      const int32_t d = t.depthAt(j, i);
+      steps[size_t(j)] = {colX,           colY,           colZ,           colE,
+                          mul30(d, g[2]), mul30(d, g[5]), mul30(d, g[8]), mul30(d, l[2])};
       colX = add(colX, cx);
       colY = add(colY, cy);
       colZ = add(colZ, cz);
       colE = add(colE, ce);
+    }
+    // (-x, -y), (+x, -y), (-x, +y), (+x, +y), each along the row: a sign
+    // flips a running sum. Where quarters meet (j = 0 or i = 0) the later
+    // one is drawn last, as ever.
+    for (int q = 0; q < 4; ++q) {
+      const bool plusY = q & 2;
+      uint8_t* out = f.buffer + (plusY ? kCentreRow + i : kCentreRow - i) * 320 + kCentreColumn;
+      const int32_t rX = flip(plusY, rowX), rY = flip(plusY, rowY), rZ = flip(plusY, rowZ);
+      const int32_t rE = flip(plusY, rowE);
+      if (q & 1)
+        drawQuarterRow<true>(steps.data(), width, t, f.map, rX, rY, rZ, rE, out);
+      else
+        drawQuarterRow<false>(steps.data(), width, t, f.map, rX, rY, rZ, rE, out);
     }
     rowX = add(rowX, rx);
     rowY = add(rowY, ry);

@@ -8,6 +8,7 @@
 
 #include "mainpart/effect_fixture_testing.h"
 #include "runtime/fake_player_testing.h"
+#include "runtime/fixed_point.h"
 #include "runtime/player_block.h"
 
 namespace mainpart {
@@ -130,6 +131,80 @@ TEST_F(PlanetRender, DiscIsMirroredAndCoversNoMoreThanItsRows) {
     std::fill(buffer.begin(), buffer.end(), 0);
     drawPlanetGlobe(f, t, planetMatrix(cos, a, a * 3, a * 7), light);
     for (uint8_t v : buffer) ASSERT_TRUE(v == 0 || (v >= 100 - 15 && v <= 227)) << a;
+  }
+}
+
+// The globe as it was drawn before the quarters went row by row: every
+// pixel's four mirror images in turn.
+void drawGlobePixelByPixel(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& g,
+                           const PlanetMatrix& l) {
+  auto add = [](int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); };
+  auto mag = [](int32_t v) { return v < 0 ? 0u - uint32_t(v) : uint32_t(v); };
+  auto colStep = [](int32_t m) { return (m >> 6) - (m >> 9); };
+  const int32_t cx = colStep(g[0]), cy = colStep(g[3]), cz = colStep(g[6]), ce = colStep(l[0]);
+  const int32_t rx = g[1] >> 6, ry = g[4] >> 6, rz = g[7] >> 6, re = l[1] >> 6;
+  int32_t rowX = 0, rowY = 0, rowZ = 0, rowE = 0;
+  for (int i = 0; i < kPlanetRows; ++i) {
+    int32_t colX = 0, colY = 0, colZ = 0, colE = 0;
+    for (int j = 0; j <= t.width[size_t(i)]; ++j) {
+      const int32_t d = t.depthAt(j, i);
+      const int32_t dx = runtime::mul30(d, g[2]), dy = runtime::mul30(d, g[5]);
+      const int32_t dz = runtime::mul30(d, g[8]), de = runtime::mul30(d, l[2]);
+      for (int q = 0; q < 4; ++q) {
+        const bool plusX = q & 1, plusY = q & 2;
+        auto part = [&](int32_t col, int32_t row, int32_t depth) {
+          return add(add(plusX ? col : int32_t(0u - uint32_t(col)),
+                         plusY ? row : int32_t(0u - uint32_t(row))),
+                     depth);
+        };
+        const int32_t X = part(colX, rowX, dx), Y = part(colY, rowY, dy);
+        const int32_t Z = part(colZ, rowZ, dz), E = part(colE, rowE, de);
+        const uint32_t band = mag(Y) >> 20;
+        const uint64_t inv = band < t.inv.size() ? uint64_t(t.inv[band]) : 0;
+        const uint64_t k = std::min<uint64_t>((inv * mag(X)) >> 30, t.asin.size() - 1);
+        int lon = t.asin[size_t(k)];
+        if (Z < 0) lon = (128 - lon) & 255;
+        if (X < 0) lon = 255 - lon;
+        const int lat = std::clamp((Y >> 24) + 64, 0, 127);
+        const int column = plusX ? 160 + j : 160 - j, row = plusY ? 100 + i : 100 - i;
+        f.buffer[row * 320 + column] = uint8_t(f.map[lat * 256 + lon] - t.shade[uint8_t(E >> 24)]);
+      }
+      colX = add(colX, cx);
+      colY = add(colY, cy);
+      colZ = add(colZ, cz);
+      colE = add(colE, ce);
+    }
+    rowX = add(rowX, rx);
+    rowY = add(rowY, ry);
+    rowZ = add(rowZ, rz);
+    rowE = add(rowE, re);
+  }
+}
+
+TEST_F(PlanetRender, GlobeIsThePixelByPixelDrawing) {
+  // Texels that differ along both axes, so that a wrong longitude shows.
+  for (int i = 0; i < kPlanetMapBytes; ++i) map[size_t(i)] = uint8_t(i * 37 + i / 256 * 11);
+  struct Case {
+    uint32_t a, b, c;  // the globe's angles
+    uint32_t la, lc;   // the light's
+  } cases[] = {{0, 0, 0, 0, 0},
+               {uint32_t(-1920), 0, 2000, uint32_t(-1920), 2000},
+               {0x3000, 0x1234, 0x8000, 0x9000, 0x100},
+               {0xC000 + 100, 0x4000, 0x2000, 0x4000, 0xC000},
+               {12345, 54321, 777, 3333, 44444}};
+  std::vector<uint8_t> expected(64000);
+  for (const Case& c : cases) {
+    const PlanetMatrix g = planetMatrix(cos, c.a, c.b, c.c);
+    const PlanetMatrix l = planetMatrix(cos, c.la, c.b * 3, c.lc);
+    std::fill(buffer.begin(), buffer.end(), uint8_t(1));
+    drawPlanetGlobe(f, t, g, l);
+    std::swap(buffer, expected);
+    f.buffer = buffer.data();
+    std::fill(buffer.begin(), buffer.end(), uint8_t(1));
+    drawGlobePixelByPixel(f, t, g, l);
+    for (size_t p = 0; p < buffer.size(); ++p)
+      ASSERT_EQ(expected[p], buffer[p]) << "pixel " << p % 320 << "," << p / 320 << " of angles "
+                                        << c.a << " " << c.b << " " << c.c;
   }
 }
 

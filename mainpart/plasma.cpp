@@ -40,29 +40,49 @@ void smoothGrid(const PlasmaCell* s, PlasmaCell* d) {
   }
 }
 
+namespace {
+
+// One cell of the wave step; `border` cells halve toward zero.
+inline int32_t waveCell(uint32_t sum, int32_t previous, bool border) {
+  const int32_t s = int32_t(sum);
+  const int32_t half = border ? s / 2 : s >> 1;
+  return int32_t(uint32_t(half) - uint32_t(previous));
+}
+
+}  // namespace
+
 void waveStep(const PlasmaCell* prev, const PlasmaCell* cur, PlasmaCell* next) {
   for (int r = 0; r < N; ++r) {
     const PlasmaCell* up = cur + gridIndex(r - 1) * N;
     const PlasmaCell* row = cur + r * N;
     const PlasmaCell* down = cur + gridIndex(r + 1) * N;
-    bool borderRow = r == 0 || r == N - 1;
-    for (int c = 0; c < N; ++c) {
-      // 32-bit sums wrap like the registers they model.
-      uint32_t sum = uint32_t(up[c]) + uint32_t(down[c]) + uint32_t(row[gridIndex(c - 1)]) +
-                     uint32_t(row[gridIndex(c + 1)]);
-      int32_t s = int32_t(sum);
-      int32_t half = (borderRow || c == 0 || c == N - 1) ? s / 2 : s >> 1;
-      next[r * N + c] = int32_t(uint32_t(half) - uint32_t(prev[r * N + c]));
+    const PlasmaCell* before = prev + r * N;
+    PlasmaCell* out = next + r * N;
+    const bool borderRow = r == 0 || r == N - 1;
+    // 32-bit sums wrap like the registers they model.
+    auto sum = [&](int c, int left, int right) {
+      return uint32_t(up[c]) + uint32_t(down[c]) + uint32_t(row[left]) + uint32_t(row[right]);
+    };
+    out[0] = waveCell(sum(0, N - 1, 1), before[0], true);
+    if (borderRow) {
+      for (int c = 1; c < N - 1; ++c) out[c] = waveCell(sum(c, c - 1, c + 1), before[c], true);
+    } else {
+      for (int c = 1; c < N - 1; ++c) out[c] = waveCell(sum(c, c - 1, c + 1), before[c], false);
     }
+    out[N - 1] = waveCell(sum(N - 1, N - 2, 0), before[N - 1], true);
   }
 }
 
 void scrollGrid(PlasmaCell* grid) {
-  // Right by one and down by one: cell (r, c) takes (r - 1, c - 1).
+  // Right by one and down by one: cell (r, c) takes (r - 1, c - 1). In
+  // row-major order that is every cell N + 1 places on, wrapping, except
+  // in column 0, which takes the last cell of the row above.
   std::array<PlasmaCell, N * N> old;
   std::memcpy(old.data(), grid, sizeof old);
-  for (int r = 0; r < N; ++r)
-    for (int c = 0; c < N; ++c) grid[r * N + c] = old[gridIndex(r - 1) * N + gridIndex(c - 1)];
+  constexpr size_t kShift = N + 1;
+  std::memcpy(grid + kShift, old.data(), (N * N - kShift) * sizeof(PlasmaCell));
+  std::memcpy(grid, old.data() + N * N - kShift, kShift * sizeof(PlasmaCell));
+  for (int r = 0; r < N; ++r) grid[r * N] = old[gridIndex(r - 1) * N + N - 1];
 }
 
 void seedGrid(PlasmaCell* current, PlasmaCell* next) {
@@ -85,10 +105,17 @@ void buildCellOffsets(const uint8_t* remap, uint32_t* offsets) {
 }
 
 void drawPlasma(const uint8_t* grid, const uint32_t* offsets, uint8_t* planes) {
-  for (uint32_t p = 0; p < 4; ++p) {
-    uint8_t* out = planes + p * runtime::kPlaneBlock;
-    const uint32_t* o = offsets + p;
-    for (uint32_t i = 0; i < runtime::kPageSize; ++i) out[i] = grid[o[4 * i] + 2] | 0x80;
+  // Pixel 4i + p is byte i of plane p: the table is read once, in order.
+  uint8_t* out0 = planes;
+  uint8_t* out1 = planes + runtime::kPlaneBlock;
+  uint8_t* out2 = planes + 2 * runtime::kPlaneBlock;
+  uint8_t* out3 = planes + 3 * runtime::kPlaneBlock;
+  const uint8_t* g = grid + 2;
+  for (uint32_t i = 0; i < runtime::kPageSize; ++i, offsets += 4) {
+    out0[i] = g[offsets[0]] | 0x80;
+    out1[i] = g[offsets[1]] | 0x80;
+    out2[i] = g[offsets[2]] | 0x80;
+    out3[i] = g[offsets[3]] | 0x80;
   }
 }
 

@@ -73,16 +73,17 @@ void scaleWaveHeights(const runtime::CosTable& cos, const uint8_t* row, uint16_t
 
 void drawWaveBand(const uint8_t* columns, const uint8_t* heights, uint8_t* planes) {
   for (int x = 0; x < 320; ++x) {
-    uint8_t* plane = planes + (x & 3) * runtime::kPlaneBlock + (x >> 2);
+    // Row 199 of the column; a fill runs upward from `at`.
+    uint8_t* at = planes + (x & 3) * runtime::kPlaneBlock + (x >> 2) + 199 * 80;
     const uint8_t* samples = columns + x * 128;
-    int row = 199;
+    // Budget plus rows filled grows by one a sample from 101, so at most
+    // 165 rows are filled and row 0 is never passed.
     uint8_t budget = 101;
     for (int j = 0; j < 64; ++j) {
-      uint8_t colour = samples[2 * j];
-      uint8_t h = heights[samples[2 * j + 1] & 127];
+      const uint8_t colour = samples[2 * j];
+      const uint8_t h = heights[samples[2 * j + 1] & 127];
       if (budget > h) {
-        for (int k = 0; k < budget - h; ++k, --row)
-          if (row >= 0) plane[row * 80] = colour;
+        for (int k = budget - h; k > 0; --k, at -= 80) *at = colour;
         budget = uint8_t(h + 1);
       } else {
         budget = uint8_t(budget + 1);

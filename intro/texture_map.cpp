@@ -38,14 +38,17 @@ void mapRowOf(const TextureMapping& map, const uint8_t* texture, int r, uint8_t 
 
 template <TextureLayout kLayout>
 void mapPage(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture) {
-  uint8_t planes[4][80];
-  for (int r = 0; r < 200; ++r) {
-    mapRowOf<kLayout>(map, texture, r, planes);
+  // The whole frame is fetched before any of it is sent, in one tight loop
+  // that keeps the texture in the cache: the texture is host memory that no
+  // poll point touches, and the rows still reach video memory in the same
+  // transfers, in the same order.
+  uint8_t frame[200][4][80];
+  for (int r = 0; r < 200; ++r) mapRowOf<kLayout>(map, texture, r, frame[r]);
+  for (int r = 0; r < 200; ++r)
     for (int q = 0; q < 4; ++q) {
       runtime::writeSequencer(m, 0x02, uint8_t(1 << q));
-      m.writeBlock(runtime::kVideoBase + page + uint32_t(r) * 80, planes[q], 80);
+      m.writeBlock(runtime::kVideoBase + page + uint32_t(r) * 80, frame[r][q], 80);
     }
-  }
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ void mapRowOf(const TextureMapping& map, const uint8_t* texture, int r, uint8_t 
 template <TextureLayout kLayout>
 void mapPage(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture) {
   // The whole frame is fetched before any of it is sent, in one tight loop
-  // that keeps the texture in the cache: the texture is host memory that no
-  // poll point touches, and the rows still reach video memory in the same
-  // transfers, in the same order.
+  // that keeps the texture in the cache: nothing that runs at a poll point
+  // writes into the texture, and the rows still reach video memory in the
+  // same transfers, in the same order.
   uint8_t frame[200][4][80];
   for (int r = 0; r < 200; ++r) mapRowOf<kLayout>(map, texture, r, frame[r]);
   for (int r = 0; r < 200; ++r)

@@ -28,6 +28,23 @@ void BM_MapRowsZoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MapRowsZoomFrame)->Unit(benchmark::kMillisecond);
 
+// The warp's frame with shear and row waves in: steps that change from row
+// to row over the 256 x 256 texture.
+void BM_MapRowsWarpFrame(benchmark::State& state) {
+  runtime::testing::MachineFixture f;
+  runtime::setUnchained(*f.machine);
+  runtime::CosTable cos{};
+  runtime::buildCosTable(cos);
+  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 3);
+  intro::WarpState s;
+  s.elapsed = 800;
+  intro::warpUpdate(s, cos, 1);
+  for (auto _ : state)
+    intro::mapRows(*f.machine, 0, s.map, texture.data(), intro::TextureLayout::k256x256);
+  state.SetItemsProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_MapRowsWarpFrame)->Unit(benchmark::kMillisecond);
+
 // The texels of a frame alone, without the transfers to video memory.
 void BM_MapRowTexelsFrame(benchmark::State& state) {
   const auto layout = intro::TextureLayout(state.range(0));

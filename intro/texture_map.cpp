@@ -38,13 +38,19 @@ void mapRowOf(const TextureMapping& map, const uint8_t* texture, int r, uint8_t 
 
 template <TextureLayout kLayout>
 void mapPage(pc::Machine& m, uint32_t page, const TextureMapping& map, const uint8_t* texture) {
-  uint8_t planes[4][80];
-  for (int r = 0; r < 200; ++r) {
-    mapRowOf<kLayout>(map, texture, r, planes);
-    for (int q = 0; q < 4; ++q) {
-      runtime::writeSequencer(m, 0x02, uint8_t(1 << q));
-      m.writeBlock(runtime::kVideoBase + page + uint32_t(r) * 80, planes[q], 80);
-    }
+  // Eight rows are fetched before they are sent, in one tight loop that
+  // keeps the texture in the cache while the buffer stays small: nothing that
+  // runs at a poll point writes into the texture, and the rows still reach
+  // video memory in the same transfers, in the same order.
+  constexpr int kBand = 8;
+  uint8_t band[kBand][4][80];
+  for (int top = 0; top < 200; top += kBand) {
+    for (int b = 0; b < kBand; ++b) mapRowOf<kLayout>(map, texture, top + b, band[b]);
+    for (int b = 0; b < kBand; ++b)
+      for (int q = 0; q < 4; ++q) {
+        runtime::writeSequencer(m, 0x02, uint8_t(1 << q));
+        m.writeBlock(runtime::kVideoBase + page + uint32_t(top + b) * 80, band[b][q], 80);
+      }
   }
 }
 

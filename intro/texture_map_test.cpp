@@ -62,6 +62,44 @@ TEST(TextureMap, MapRowsFillsEveryPlaneOfThePage) {
   }
 }
 
+// mapRows fetches a whole frame before it sends any row; the machine must
+// see the same poll points as a frame sent row by row as it is sampled: the
+// map mask, then the plane's 80 bytes, plane 0 to 3, row 0 to 199. The same
+// virtual time afterwards and the same video memory show that nothing was
+// merged, dropped or reordered.
+TEST(TextureMap, MapRowsCostsWhatRowByRowTransfersCost) {
+  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 41);
+  TextureMapping map;
+  map.m0 = 0x00B00000;
+  map.m1 = -0x00400000;
+  map.d0 = 0x3000;
+  map.d1 = -0x1800;
+  for (int r = 0; r < 200; ++r) {
+    map.u[r] = 0x7E000000u + uint32_t(r) * 0x00500000u;
+    map.v[r] = 0x80000000u + uint32_t(r) * 0x01100000u;
+  }
+  for (TextureLayout layout : {TextureLayout::k512x128, TextureLayout::k256x256}) {
+    runtime::testing::MachineFixture fast, reference;
+    runtime::setUnchained(*fast.machine);
+    runtime::setUnchained(*reference.machine);
+    mapRows(*fast.machine, 16000, map, texture.data(), layout);
+    pc::Machine& m = *reference.machine;
+    for (int r = 0; r < 200; ++r)
+      for (int q = 0; q < 4; ++q) {
+        uint8_t row[80];
+        for (int i = 0; i < 80; ++i)
+          row[i] = sampleTexel(map, texture.data(), 4 * i + q, r, layout);
+        runtime::writeSequencer(m, 0x02, uint8_t(1 << q));
+        m.writeBlock(runtime::kVideoBase + 16000 + uint32_t(r) * 80, row, 80);
+      }
+    EXPECT_EQ(fast.machine->now(), m.now()) << "layout " << int(layout);
+    for (int q = 0; q < 4; ++q)
+      for (uint32_t at = 0; at < 65536; ++at)
+        ASSERT_EQ(fast.machine->vga().plane(q, at), m.vga().plane(q, at))
+            << "layout " << int(layout) << " plane " << q << " at " << at;
+  }
+}
+
 // The plane rows step the sampling point along in sums; they must land on
 // the texels of the per-pixel products wherever those wrap: steps near the
 // ends of the 32-bit range, row changes that overflow, starts near 2^32.

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/vga/memory_access.h"
 
@@ -110,12 +114,46 @@ bool planarStore(uint32_t* vram, uint32_t a, uint32_t n, Byte byte) {
   return changed != 0;
 }
 
+// Masked unchained stores of source bytes, sixteen cells a step: each byte
+// spread to the four planes, the planes of `mask` taken from it, the rest
+// kept. Returns how many cells it did (a multiple of 16; the caller does
+// the rest) and ORs what changed into `diff`.
+uint32_t maskedCells(uint32_t* cells, const uint8_t* source, uint32_t n, uint32_t mask,
+                     uint32_t& diff) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(int(mask));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i changed = zero;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i words[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+    for (int k = 0; k < 4; ++k) {
+      const __m128i w = words[k >> 1];
+      __m128i v = (k & 1) ? _mm_unpackhi_epi16(w, zero) : _mm_unpacklo_epi16(w, zero);
+      v = _mm_or_si128(v, _mm_slli_epi32(v, 8));
+      v = _mm_or_si128(v, _mm_slli_epi32(v, 16));
+      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
+      const __m128i cell = _mm_loadu_si128(at);
+      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), _mm_and_si128(v, keep));
+      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
+      _mm_storeu_si128(at, next);
+    }
+  }
+  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) != 0xFFFF);
+  return i;
+#else
+  (void)cells, (void)source, (void)n, (void)mask, (void)diff;
+  return 0;
+#endif
+}
+
 // Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
 // inside the window: the registers are read once for the whole block.
 // Returns false when the block does not qualify; `changed` tells whether
 // any cell took a new value.
-template <class Word, class Byte>
-bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte byte,
+template <class Word, class Byte, class Source>
+bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte byte, Source source,
                  bool& changed) {
   if (!s.simpleWrite || !inWindow(s, offset, bytes)) return false;
   uint32_t* const vram = s.vram.data();
@@ -126,7 +164,15 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
     forEachPiece(base, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
       auto w = [&](uint32_t i) { return word(from + i); };
       auto b = [&](uint32_t i) { return byte(from + i); };
-      changed |= chain4 ? chain4Store(vram, a, n, w, b) : planarStore(vram, a, n, b);
+      if (chain4) {
+        changed |= chain4Store(vram, a, n, w, b);
+        return;
+      }
+      uint32_t done = 0, diff = 0;
+      if constexpr (!std::is_same_v<Source, std::nullptr_t>)
+        done = maskedCells(vram + a, source + from, n, 0xFFFFFFFFu, diff);
+      changed |= diff != 0;
+      changed |= planarStore(vram, a + done, n - done, [&](uint32_t i) { return b(done + i); });
     });
     return true;
   }
@@ -162,6 +208,8 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
         const uint64_t mask = mapMask * 0x100000001ull;
         uint64_t diff2 = 0;
         uint32_t i = 0;
+        if constexpr (!std::is_same_v<Source, std::nullptr_t>)
+          i = maskedCells(cells, source + from, n, mapMask, diff);
         for (; i + 2 <= n; i += 2) {
           uint64_t pair;
           std::memcpy(&pair, cells + i, 8);
@@ -190,7 +238,7 @@ bool writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t by
   bool changed = false;
   if (simpleBlock(
           s, offset, bytes, [source](uint32_t i) { return load32(source + i); },
-          [source](uint32_t i) { return uint32_t(source[i]); }, changed))
+          [source](uint32_t i) { return uint32_t(source[i]); }, source, changed))
     return changed;
   for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, source[i]);
   return changed;
@@ -201,7 +249,7 @@ bool fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
   const uint32_t word = value * 0x01010101u;
   if (simpleBlock(
           s, offset, bytes, [word](uint32_t) { return word; },
-          [value](uint32_t) { return uint32_t(value); }, changed))
+          [value](uint32_t) { return uint32_t(value); }, nullptr, changed))
     return changed;
   for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, value);
   return changed;

@@ -7,6 +7,7 @@
 
 #include "pc/machine.h"
 #include "pc/vga/vga.h"
+#include "pc/vga/vga_state.h"
 
 namespace pc {
 namespace {
@@ -362,6 +363,13 @@ TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
       {"unchained one plane, odd length", false, 0x04, 1, 3, 1001},
       {"unchained one plane, one byte", false, 0x08, 1, 0, 1},
       {"unchained some planes across the 64K wrap", false, 0x0A, 0, 0xFFFD, 6},
+      {"unchained one plane, fifteen bytes", false, 0x02, 1, 5, 15},
+      {"unchained one plane, sixteen bytes", false, 0x01, 1, 9, 16},
+      {"unchained one plane, seventeen bytes", false, 0x04, 1, 0, 17},
+      {"unchained all planes, thirty-three bytes", false, 0x0F, 1, 1, 33},
+      {"unchained three planes, forty-nine bytes", false, 0x0E, 1, 2, 49},
+      {"unchained one plane, long across the 64K wrap", false, 0x08, 0, 0xFFE3, 70},
+      {"unchained all planes, long across the 64K wrap", false, 0x0F, 0, 0xFFF1, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,6 +392,43 @@ TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
       for (uint32_t a = 0; a < 0x10000; ++a) out.push_back(planesAt(a));
     }
     for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(viaBlock[a], viaBytes[a]) << a;
+  }
+}
+
+// A block store tells whether it changed video memory: a block that
+// differs from what is there in one byte only, wherever that byte falls
+// (inside a step of many cells or in the rest after them), is a change;
+// the same block again is none.
+TEST(VgaBlockStores, ChangedWhenOneByteAnywhereDiffers) {
+  const struct {
+    const char* name;
+    uint8_t memoryMode, mapMask;
+    uint32_t bytes, differing;
+  } cases[] = {
+      {"one plane, first byte of a step", 0x06, 0x02, 40, 0},
+      {"one plane, last byte of a step", 0x06, 0x02, 40, 15},
+      {"one plane, in the second step", 0x06, 0x08, 40, 20},
+      {"one plane, in the rest", 0x06, 0x01, 40, 37},
+      {"all planes, last byte of a step", 0x06, 0x0F, 33, 31},
+      {"all planes, in the rest", 0x06, 0x0F, 33, 32},
+      {"two planes, middle", 0x06, 0x05, 64, 47},
+      {"chain-4, middle", 0x0E, 0x0F, 64, 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vgahw::VgaState s;
+    s.seq[4] = c.memoryMode;
+    s.seq[2] = c.mapMask;
+    s.gc[6] = 0x05;
+    s.gc[8] = 0xFF;
+    vgahw::updateAccess(s);
+    std::vector<uint8_t> bytes(c.bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 29 + 1);
+    EXPECT_TRUE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    EXPECT_FALSE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    bytes[c.differing] ^= 0x40;
+    EXPECT_TRUE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    EXPECT_FALSE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
   }
 }
 

@@ -255,7 +255,48 @@ bool fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
   return changed;
 }
 
+namespace {
+
+// Plane `plane` of n cells, sixteen a step. Returns how many it did (a
+// multiple of 16; the caller does the rest).
+uint32_t planeBytes(const uint32_t* cells, unsigned plane, uint8_t* dest, uint32_t n) {
+#if defined(__SSE2__)
+  const __m128i shift = _mm_cvtsi32_si128(int(plane * 8));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  auto four = [&](const uint32_t* at) {
+    const __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_and_si128(_mm_srl_epi32(cell, shift), low);
+  };
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_packs_epi32(four(cells + i), four(cells + i + 4));
+    const __m128i b = _mm_packs_epi32(four(cells + i + 8), four(cells + i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(a, b));
+  }
+  return i;
+#else
+  (void)cells, (void)plane, (void)dest, (void)n;
+  return 0;
+#endif
+}
+
+}  // namespace
+
 void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes) {
+  // Unchained reads of one plane (read mode 0): each byte is that plane of
+  // one cell, and the latches keep the last cell read.
+  if (s.readAddressing == Addressing::Planar && !(s.gc[5] & 0x08) && bytes > 0 &&
+      inWindow(s, offset, bytes)) {
+    const uint32_t* const vram = s.vram.data();
+    const unsigned plane = s.gc[4] & 3;
+    forEachPiece(offset - s.windowStart, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
+      const uint32_t* const cells = vram + a;
+      uint32_t i = planeBytes(cells, plane, dest + from, n);
+      for (; i < n; ++i) dest[from + i] = uint8_t(cells[i] >> (plane * 8));
+      s.latch = cells[n - 1];
+    });
+    return;
+  }
   for (uint32_t i = 0; i < bytes; ++i) dest[i] = readByte(s, offset + i);
 }
 
@@ -269,6 +310,18 @@ bool copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t
     uint32_t* const vram = s.vram.data();
     const uint32_t mapMask = s.mapMask32;
     const uint32_t dest = destOffset - s.windowStart, source = sourceOffset - s.windowStart;
+    // Every plane, no wrap, and no cell read after the copy wrote it (the
+    // destination before the source or apart from it): a move of cells.
+    if (mapMask == 0xFFFFFFFFu && (dest & 0xFFFF) + bytes <= 0x10000 &&
+        (source & 0xFFFF) + bytes <= 0x10000 &&
+        ((dest & 0xFFFF) <= (source & 0xFFFF) || (dest & 0xFFFF) >= (source & 0xFFFF) + bytes)) {
+      uint32_t* const to = vram + (dest & 0xFFFF);
+      const uint32_t* const from = vram + (source & 0xFFFF);
+      const bool changed = std::memcmp(to, from, size_t(bytes) * 4) != 0;
+      std::memmove(to, from, size_t(bytes) * 4);
+      s.latch = from[bytes - 1];
+      return changed;
+    }
     uint32_t latch = s.latch;
     uint32_t diff = 0;
     for (uint32_t i = 0; i < bytes; ++i) {

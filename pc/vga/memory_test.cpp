@@ -303,33 +303,88 @@ TEST_F(VgaMemory, BlockCopyMatchesTheByteLoopAlsoWhenOverlapping) {
     const char* name;
     uint8_t mode, bitMask, mapMask;
     uint32_t dest, source;
+    bool wideWindow = false;  // 128 KiB at A0000h: addresses wrap at 64 KiB
+    uint32_t bytes = 400;
   } cases[] = {
       {"latch copy forward overlap", 0x40, 0x00, 0x0F, 103, 100},
       {"latch copy backward overlap", 0x40, 0x00, 0x0F, 100, 103},
       {"write mode 1 into planes 1 and 3", 0x41, 0xFF, 0x0A, 2000, 100},
       {"plain bytes through plane 2's read map", 0x40, 0xFF, 0x0F, 150, 100},
+      {"latch copy apart", 0x41, 0xFF, 0x0F, 1000, 100},
+      {"latch copy just apart", 0x40, 0x00, 0x0F, 500, 100},
+      {"latch copy onto itself", 0x41, 0xFF, 0x0F, 100, 100},
+      {"latch copy of one cell", 0x41, 0xFF, 0x0F, 7, 2, false, 1},
+      {"latch copy from across the 64K wrap", 0x41, 0xFF, 0x0F, 1000, 0xFF00, true},
+      {"latch copy to across the 64K wrap", 0x40, 0x00, 0x0F, 0xFFF0, 200, true},
+      {"latch copy into plane 2 apart", 0x41, 0xFF, 0x04, 1000, 100},
+  };
+  auto cells = [](auto visit) {
+    for (uint32_t a = 0; a < 3000; ++a) visit(a);
+    for (uint32_t a = 0xF000; a < 0x10000; ++a) visit(a);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Planes> results[2];
     for (int viaBlock = 0; viaBlock < 2; ++viaBlock) {
       unchained();
-      for (uint32_t a = 0; a < 3000; ++a)
+      if (c.wideWindow) gc(6, 0x01);
+      cells([&](uint32_t a) {
         setPlanes(a, {uint8_t(a), uint8_t(a * 3), uint8_t(a >> 3), uint8_t(~a)});
+      });
       gc(4, 2);
       gc(5, c.mode);
       gc(8, c.bitMask);
       seq(2, c.mapMask);
       if (viaBlock) {
-        vga_.copyMemBlock(c.dest, c.source, 400);
+        vga_.copyMemBlock(c.dest, c.source, c.bytes);
       } else {
-        for (uint32_t i = 0; i < 400; ++i) vga_.writeMem(c.dest + i, vga_.readMem(c.source + i));
+        for (uint32_t i = 0; i < c.bytes; ++i)
+          vga_.writeMem(c.dest + i, vga_.readMem(c.source + i));
       }
-      for (uint32_t a = 0; a < 3000; ++a) results[viaBlock].push_back(planesAt(a));
+      cells([&](uint32_t a) { results[viaBlock].push_back(planesAt(a)); });
       results[viaBlock].push_back({uint8_t(vga_.latches()), uint8_t(vga_.latches() >> 8),
                                    uint8_t(vga_.latches() >> 16), uint8_t(vga_.latches() >> 24)});
     }
     EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+// Block reads of one plane (sixteen cells a step, then the rest) against
+// the byte reads, with the latches they leave, in every plane, from
+// several alignments, across the 64 KiB wrap, and in colour compare.
+TEST_F(VgaMemory, BlockReadsMatchByteReads) {
+  const struct {
+    const char* name;
+    uint8_t readMap, mode;
+    uint32_t first, bytes;
+    bool wideWindow;
+  } cases[] = {
+      {"plane 0, one byte", 0, 0x40, 5, 1, false},
+      {"plane 1, fifteen bytes", 1, 0x40, 3, 15, false},
+      {"plane 2, sixteen bytes", 2, 0x40, 16, 16, false},
+      {"plane 3, seventeen bytes", 3, 0x40, 1, 17, false},
+      {"plane 2, a page", 2, 0x40, 16000, 16000, false},
+      {"plane 1 across the 64K wrap", 1, 0x40, 0xFFE5, 60, true},
+      {"colour compare", 0, 0x48, 10, 40, false},
+      {"outside the window", 0, 0x40, 0xFFF8, 16, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unchained();
+    if (c.wideWindow) gc(6, 0x01);
+    for (uint32_t a = 0; a < 0x10000; a += 7)
+      setPlanes(a, {uint8_t(a), uint8_t(a * 3 + 1), uint8_t(a >> 3), uint8_t(~a)});
+    gc(4, c.readMap);
+    gc(5, c.mode);
+    gc(2, 0x05);
+    gc(7, 0x0F);
+    std::vector<uint8_t> viaBlock(c.bytes), viaBytes(c.bytes);
+    vga_.readMemBlock(c.first, viaBlock.data(), c.bytes);
+    const uint32_t blockLatches = vga_.latches();
+    vga_.readMem(0x1234);
+    for (uint32_t i = 0; i < c.bytes; ++i) viaBytes[i] = vga_.readMem(c.first + i);
+    EXPECT_EQ(viaBlock, viaBytes);
+    EXPECT_EQ(blockLatches, vga_.latches());
   }
 }
 

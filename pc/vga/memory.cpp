@@ -148,6 +148,36 @@ uint32_t maskedCells(uint32_t* cells, const uint8_t* source, uint32_t n, uint32_
 #endif
 }
 
+// A fill's byte, for the block stores to tell a fill from source bytes.
+struct Fill {
+  uint8_t value;
+};
+
+// Masked unchained stores of one byte, sixteen cells a step (as
+// maskedCells).
+uint32_t maskedFill(uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask, uint32_t& diff) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(int(mask));
+  const __m128i taken = _mm_set1_epi32(int(value * 0x01010101u & mask));
+  __m128i changed = _mm_setzero_si128();
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    for (int k = 0; k < 4; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
+      const __m128i cell = _mm_loadu_si128(at);
+      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), taken);
+      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
+      _mm_storeu_si128(at, next);
+    }
+  }
+  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF);
+  return i;
+#else
+  (void)cells, (void)value, (void)n, (void)mask, (void)diff;
+  return 0;
+#endif
+}
+
 // Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
 // inside the window: the registers are read once for the whole block.
 // Returns false when the block does not qualify; `changed` tells whether
@@ -169,7 +199,9 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
         return;
       }
       uint32_t done = 0, diff = 0;
-      if constexpr (!std::is_same_v<Source, std::nullptr_t>)
+      if constexpr (std::is_same_v<Source, Fill>)
+        done = maskedFill(vram + a, source.value, n, 0xFFFFFFFFu, diff);
+      else
         done = maskedCells(vram + a, source + from, n, 0xFFFFFFFFu, diff);
       changed |= diff != 0;
       changed |= planarStore(vram, a + done, n - done, [&](uint32_t i) { return b(done + i); });
@@ -208,7 +240,9 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
         const uint64_t mask = mapMask * 0x100000001ull;
         uint64_t diff2 = 0;
         uint32_t i = 0;
-        if constexpr (!std::is_same_v<Source, std::nullptr_t>)
+        if constexpr (std::is_same_v<Source, Fill>)
+          i = maskedFill(cells, source.value, n, mapMask, diff);
+        else
           i = maskedCells(cells, source + from, n, mapMask, diff);
         for (; i + 2 <= n; i += 2) {
           uint64_t pair;
@@ -249,7 +283,7 @@ bool fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
   const uint32_t word = value * 0x01010101u;
   if (simpleBlock(
           s, offset, bytes, [word](uint32_t) { return word; },
-          [value](uint32_t) { return uint32_t(value); }, nullptr, changed))
+          [value](uint32_t) { return uint32_t(value); }, Fill{value}, changed))
     return changed;
   for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, value);
   return changed;

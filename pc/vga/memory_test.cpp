@@ -426,31 +426,35 @@ TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
       {"unchained one plane, long across the 64K wrap", false, 0x08, 0, 0xFFE3, 70},
       {"unchained all planes, long across the 64K wrap", false, 0x0F, 0, 0xFFF1, 50},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes(c.bytes);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + 5);
-    std::vector<Planes> viaBlock, viaBytes;
-    for (int form = 0; form < 2; ++form) {
-      c.chained ? vga_.setMode(0x13) : unchained();
-      // Something there already, so that enabled and kept planes differ.
-      seq(2, 0x0F);
-      vga_.fillMemBlock(0, 0xA5, 0x10000);
-      gc(6, uint8_t(0x01 | c.memoryMap << 2));
-      seq(2, c.mapMask);
-      if (form == 0) {
-        vga_.writeMemBlock(c.first, bytes.data(), c.bytes);
-      } else {
-        for (uint32_t i = 0; i < c.bytes; ++i) vga_.writeMem(c.first + i, bytes[i]);
+  for (const Case& c : cases)
+    for (bool fill : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(fill ? "fill" : "source bytes");
+      std::vector<uint8_t> bytes(c.bytes);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill ? 0x3C : uint8_t(i * 13 + 5);
+      std::vector<Planes> viaBlock, viaBytes;
+      for (int form = 0; form < 2; ++form) {
+        c.chained ? vga_.setMode(0x13) : unchained();
+        // Something there already, so that enabled and kept planes differ.
+        seq(2, 0x0F);
+        vga_.fillMemBlock(0, 0xA5, 0x10000);
+        gc(6, uint8_t(0x01 | c.memoryMap << 2));
+        seq(2, c.mapMask);
+        if (form == 0 && fill) {
+          vga_.fillMemBlock(c.first, 0x3C, c.bytes);
+        } else if (form == 0) {
+          vga_.writeMemBlock(c.first, bytes.data(), c.bytes);
+        } else {
+          for (uint32_t i = 0; i < c.bytes; ++i) vga_.writeMem(c.first + i, bytes[i]);
+        }
+        std::vector<Planes>& out = form == 0 ? viaBlock : viaBytes;
+        for (uint32_t a = 0; a < 0x10000; ++a) out.push_back(planesAt(a));
       }
-      std::vector<Planes>& out = form == 0 ? viaBlock : viaBytes;
-      for (uint32_t a = 0; a < 0x10000; ++a) out.push_back(planesAt(a));
+      for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(viaBlock[a], viaBytes[a]) << a;
     }
-    for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(viaBlock[a], viaBytes[a]) << a;
-  }
 }
 
-// A block store tells whether it changed video memory: a block that
+// A block store or fill tells whether it changed video memory: a block that
 // differs from what is there in one byte only, wherever that byte falls
 // (inside a step of many cells or in the rest after them), is a change;
 // the same block again is none.
@@ -484,6 +488,12 @@ TEST(VgaBlockStores, ChangedWhenOneByteAnywhereDiffers) {
     bytes[c.differing] ^= 0x40;
     EXPECT_TRUE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
     EXPECT_FALSE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    // The same for fills: one byte set apart makes the fill a change.
+    EXPECT_TRUE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
+    EXPECT_FALSE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
+    EXPECT_TRUE(vgahw::fillBlock(s, 100 + c.differing, 0x12, 1));
+    EXPECT_TRUE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
+    EXPECT_FALSE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
   }
 }
 

@@ -127,18 +127,20 @@ uint32_t maskedCells(uint32_t* cells, const uint8_t* source, uint32_t n, uint32_
   uint32_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-    const __m128i words[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
-    for (int k = 0; k < 4; ++k) {
-      const __m128i w = words[k >> 1];
-      __m128i v = (k & 1) ? _mm_unpackhi_epi16(w, zero) : _mm_unpacklo_epi16(w, zero);
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    auto four = [&](__m128i v, uint32_t at) {
       v = _mm_or_si128(v, _mm_slli_epi32(v, 8));
       v = _mm_or_si128(v, _mm_slli_epi32(v, 16));
-      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
-      const __m128i cell = _mm_loadu_si128(at);
+      __m128i* const p = reinterpret_cast<__m128i*>(cells + at);
+      const __m128i cell = _mm_loadu_si128(p);
       const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), _mm_and_si128(v, keep));
       changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
-      _mm_storeu_si128(at, next);
-    }
+      _mm_storeu_si128(p, next);
+    };
+    four(_mm_unpacklo_epi16(low, zero), i);
+    four(_mm_unpackhi_epi16(low, zero), i + 4);
+    four(_mm_unpacklo_epi16(high, zero), i + 8);
+    four(_mm_unpackhi_epi16(high, zero), i + 12);
   }
   diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) != 0xFFFF);
   return i;

@@ -23,6 +23,8 @@ uint8_t paletteOut(const VgaState& s, unsigned colour) {
 
 void rebuildColours(VgaState& s) {
   for (unsigned i = 0; i < 16; ++i) s.colour16[i] = paletteOut(s, i) & s.dacMask;
+  for (unsigned i = 0; i < 256; ++i)
+    s.colour16Pairs[i] = uint16_t(s.colour16[i & 15] | s.colour16[i >> 4] << 8);
   // 8-bit mode: each nibble goes through the palette, the two low halves
   // form the byte.
   uint8_t low[16];

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/vga/memory_access.h"
 
@@ -110,12 +114,78 @@ bool planarStore(uint32_t* vram, uint32_t a, uint32_t n, Byte byte) {
   return changed != 0;
 }
 
+// Masked unchained stores of source bytes, sixteen cells a step: each byte
+// spread to the four planes, the planes of `mask` taken from it, the rest
+// kept. Returns how many cells it did (a multiple of 16; the caller does
+// the rest) and ORs what changed into `diff`.
+uint32_t maskedCells(uint32_t* cells, const uint8_t* source, uint32_t n, uint32_t mask,
+                     uint32_t& diff) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(int(mask));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i changed = zero;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    auto four = [&](__m128i v, uint32_t at) {
+      v = _mm_or_si128(v, _mm_slli_epi32(v, 8));
+      v = _mm_or_si128(v, _mm_slli_epi32(v, 16));
+      __m128i* const p = reinterpret_cast<__m128i*>(cells + at);
+      const __m128i cell = _mm_loadu_si128(p);
+      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), _mm_and_si128(v, keep));
+      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
+      _mm_storeu_si128(p, next);
+    };
+    four(_mm_unpacklo_epi16(low, zero), i);
+    four(_mm_unpackhi_epi16(low, zero), i + 4);
+    four(_mm_unpacklo_epi16(high, zero), i + 8);
+    four(_mm_unpackhi_epi16(high, zero), i + 12);
+  }
+  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) != 0xFFFF);
+  return i;
+#else
+  (void)cells, (void)source, (void)n, (void)mask, (void)diff;
+  return 0;
+#endif
+}
+
+// A fill's byte, for the block stores to tell a fill from source bytes.
+struct Fill {
+  uint8_t value;
+};
+
+// Masked unchained stores of one byte, sixteen cells a step (as
+// maskedCells).
+uint32_t maskedFill(uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask, uint32_t& diff) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(int(mask));
+  const __m128i taken = _mm_set1_epi32(int(value * 0x01010101u & mask));
+  __m128i changed = _mm_setzero_si128();
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    for (int k = 0; k < 4; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
+      const __m128i cell = _mm_loadu_si128(at);
+      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), taken);
+      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
+      _mm_storeu_si128(at, next);
+    }
+  }
+  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF);
+  return i;
+#else
+  (void)cells, (void)value, (void)n, (void)mask, (void)diff;
+  return 0;
+#endif
+}
+
 // Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
 // inside the window: the registers are read once for the whole block.
 // Returns false when the block does not qualify; `changed` tells whether
 // any cell took a new value.
-template <class Word, class Byte>
-bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte byte,
+template <class Word, class Byte, class Source>
+bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte byte, Source source,
                  bool& changed) {
   if (!s.simpleWrite || !inWindow(s, offset, bytes)) return false;
   uint32_t* const vram = s.vram.data();
@@ -126,7 +196,17 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
     forEachPiece(base, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
       auto w = [&](uint32_t i) { return word(from + i); };
       auto b = [&](uint32_t i) { return byte(from + i); };
-      changed |= chain4 ? chain4Store(vram, a, n, w, b) : planarStore(vram, a, n, b);
+      if (chain4) {
+        changed |= chain4Store(vram, a, n, w, b);
+        return;
+      }
+      uint32_t done = 0, diff = 0;
+      if constexpr (std::is_same_v<Source, Fill>)
+        done = maskedFill(vram + a, source.value, n, 0xFFFFFFFFu, diff);
+      else
+        done = maskedCells(vram + a, source + from, n, 0xFFFFFFFFu, diff);
+      changed |= diff != 0;
+      changed |= planarStore(vram, a + done, n - done, [&](uint32_t i) { return b(done + i); });
     });
     return true;
   }
@@ -162,6 +242,10 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
         const uint64_t mask = mapMask * 0x100000001ull;
         uint64_t diff2 = 0;
         uint32_t i = 0;
+        if constexpr (std::is_same_v<Source, Fill>)
+          i = maskedFill(cells, source.value, n, mapMask, diff);
+        else
+          i = maskedCells(cells, source + from, n, mapMask, diff);
         for (; i + 2 <= n; i += 2) {
           uint64_t pair;
           std::memcpy(&pair, cells + i, 8);
@@ -190,7 +274,7 @@ bool writeBlock(VgaState& s, uint32_t offset, const uint8_t* source, uint32_t by
   bool changed = false;
   if (simpleBlock(
           s, offset, bytes, [source](uint32_t i) { return load32(source + i); },
-          [source](uint32_t i) { return uint32_t(source[i]); }, changed))
+          [source](uint32_t i) { return uint32_t(source[i]); }, source, changed))
     return changed;
   for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, source[i]);
   return changed;
@@ -201,13 +285,54 @@ bool fillBlock(VgaState& s, uint32_t offset, uint8_t value, uint32_t bytes) {
   const uint32_t word = value * 0x01010101u;
   if (simpleBlock(
           s, offset, bytes, [word](uint32_t) { return word; },
-          [value](uint32_t) { return uint32_t(value); }, changed))
+          [value](uint32_t) { return uint32_t(value); }, Fill{value}, changed))
     return changed;
   for (uint32_t i = 0; i < bytes; ++i) changed |= writeByte(s, offset + i, value);
   return changed;
 }
 
+namespace {
+
+// Plane `plane` of n cells, sixteen a step. Returns how many it did (a
+// multiple of 16; the caller does the rest).
+uint32_t planeBytes(const uint32_t* cells, unsigned plane, uint8_t* dest, uint32_t n) {
+#if defined(__SSE2__)
+  const __m128i shift = _mm_cvtsi32_si128(int(plane * 8));
+  const __m128i low = _mm_set1_epi32(0xFF);
+  auto four = [&](const uint32_t* at) {
+    const __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_and_si128(_mm_srl_epi32(cell, shift), low);
+  };
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_packs_epi32(four(cells + i), four(cells + i + 4));
+    const __m128i b = _mm_packs_epi32(four(cells + i + 8), four(cells + i + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(a, b));
+  }
+  return i;
+#else
+  (void)cells, (void)plane, (void)dest, (void)n;
+  return 0;
+#endif
+}
+
+}  // namespace
+
 void readBlock(VgaState& s, uint32_t offset, uint8_t* dest, uint32_t bytes) {
+  // Unchained reads of one plane (read mode 0): each byte is that plane of
+  // one cell, and the latches keep the last cell read.
+  if (s.readAddressing == Addressing::Planar && !(s.gc[5] & 0x08) && bytes > 0 &&
+      inWindow(s, offset, bytes)) {
+    const uint32_t* const vram = s.vram.data();
+    const unsigned plane = s.gc[4] & 3;
+    forEachPiece(offset - s.windowStart, bytes, [&](uint32_t a, uint32_t from, uint32_t n) {
+      const uint32_t* const cells = vram + a;
+      uint32_t i = planeBytes(cells, plane, dest + from, n);
+      for (; i < n; ++i) dest[from + i] = uint8_t(cells[i] >> (plane * 8));
+      s.latch = cells[n - 1];
+    });
+    return;
+  }
   for (uint32_t i = 0; i < bytes; ++i) dest[i] = readByte(s, offset + i);
 }
 
@@ -221,6 +346,18 @@ bool copyBlock(VgaState& s, uint32_t destOffset, uint32_t sourceOffset, uint32_t
     uint32_t* const vram = s.vram.data();
     const uint32_t mapMask = s.mapMask32;
     const uint32_t dest = destOffset - s.windowStart, source = sourceOffset - s.windowStart;
+    // Every plane, no wrap, and no cell read after the copy wrote it (the
+    // destination before the source or apart from it): a move of cells.
+    if (mapMask == 0xFFFFFFFFu && (dest & 0xFFFF) + bytes <= 0x10000 &&
+        (source & 0xFFFF) + bytes <= 0x10000 &&
+        ((dest & 0xFFFF) <= (source & 0xFFFF) || (dest & 0xFFFF) >= (source & 0xFFFF) + bytes)) {
+      uint32_t* const to = vram + (dest & 0xFFFF);
+      const uint32_t* const from = vram + (source & 0xFFFF);
+      const bool changed = std::memcmp(to, from, size_t(bytes) * 4) != 0;
+      std::memmove(to, from, size_t(bytes) * 4);
+      s.latch = from[bytes - 1];
+      return changed;
+    }
     uint32_t latch = s.latch;
     uint32_t diff = 0;
     for (uint32_t i = 0; i < bytes; ++i) {

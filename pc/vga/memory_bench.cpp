@@ -101,6 +101,46 @@ void BM_BlockWriteOnePlane(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockWriteOnePlane)->Unit(benchmark::kMicrosecond);
 
+// A plane read back as the waves read their pages (read map select, one
+// plane of 16000 cells).
+void BM_BlockReadOnePlane(benchmark::State& state) {
+  pc::Machine m(pc::MachineConfig{});
+  setUp(m, true);
+  m.outb(0x3CE, 0x04);
+  m.outb(0x3CF, 0x02);
+  std::vector<uint8_t> dest(16000);
+  for (auto _ : state) {
+    m.readBlock(kScreen, dest.data(), uint32_t(dest.size()));
+    benchmark::DoNotOptimize(dest.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dest.size()));
+}
+BENCHMARK(BM_BlockReadOnePlane)->Unit(benchmark::kMicrosecond);
+
+// A page copied through the latches (every plane, bit mask 00h), as the
+// unchained effects copy a background page.
+void BM_LatchCopyPage(benchmark::State& state) {
+  pc::Machine m(pc::MachineConfig{});
+  setUp(m, true);
+  m.outb(0x3CE, 0x08);
+  m.outb(0x3CF, 0x00);
+  for (auto _ : state) m.copyBlock(kScreen, kScreen + 16000, 16000);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 16000);
+}
+BENCHMARK(BM_LatchCopyPage)->Unit(benchmark::kMicrosecond);
+
+// An unchained page filled through one plane.
+void BM_BlockFillOnePlane(benchmark::State& state) {
+  pc::Machine m(pc::MachineConfig{});
+  setUp(m, true);
+  m.outb(0x3C4, 0x02);
+  m.outb(0x3C5, 0x02);
+  uint8_t v = 1;
+  for (auto _ : state) m.fillBlock(kScreen, v++, 16000);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 16000);
+}
+BENCHMARK(BM_BlockFillOnePlane)->Unit(benchmark::kMicrosecond);
+
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint8_t> from(kBytes, 1), to(kBytes);
   for (auto _ : state) {

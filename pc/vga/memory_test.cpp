@@ -7,6 +7,7 @@
 
 #include "pc/machine.h"
 #include "pc/vga/vga.h"
+#include "pc/vga/vga_state.h"
 
 namespace pc {
 namespace {
@@ -302,33 +303,88 @@ TEST_F(VgaMemory, BlockCopyMatchesTheByteLoopAlsoWhenOverlapping) {
     const char* name;
     uint8_t mode, bitMask, mapMask;
     uint32_t dest, source;
+    bool wideWindow = false;  // 128 KiB at A0000h: addresses wrap at 64 KiB
+    uint32_t bytes = 400;
   } cases[] = {
       {"latch copy forward overlap", 0x40, 0x00, 0x0F, 103, 100},
       {"latch copy backward overlap", 0x40, 0x00, 0x0F, 100, 103},
       {"write mode 1 into planes 1 and 3", 0x41, 0xFF, 0x0A, 2000, 100},
       {"plain bytes through plane 2's read map", 0x40, 0xFF, 0x0F, 150, 100},
+      {"latch copy apart", 0x41, 0xFF, 0x0F, 1000, 100},
+      {"latch copy just apart", 0x40, 0x00, 0x0F, 500, 100},
+      {"latch copy onto itself", 0x41, 0xFF, 0x0F, 100, 100},
+      {"latch copy of one cell", 0x41, 0xFF, 0x0F, 7, 2, false, 1},
+      {"latch copy from across the 64K wrap", 0x41, 0xFF, 0x0F, 1000, 0xFF00, true},
+      {"latch copy to across the 64K wrap", 0x40, 0x00, 0x0F, 0xFFF0, 200, true},
+      {"latch copy into plane 2 apart", 0x41, 0xFF, 0x04, 1000, 100},
+  };
+  auto cells = [](auto visit) {
+    for (uint32_t a = 0; a < 3000; ++a) visit(a);
+    for (uint32_t a = 0xF000; a < 0x10000; ++a) visit(a);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Planes> results[2];
     for (int viaBlock = 0; viaBlock < 2; ++viaBlock) {
       unchained();
-      for (uint32_t a = 0; a < 3000; ++a)
+      if (c.wideWindow) gc(6, 0x01);
+      cells([&](uint32_t a) {
         setPlanes(a, {uint8_t(a), uint8_t(a * 3), uint8_t(a >> 3), uint8_t(~a)});
+      });
       gc(4, 2);
       gc(5, c.mode);
       gc(8, c.bitMask);
       seq(2, c.mapMask);
       if (viaBlock) {
-        vga_.copyMemBlock(c.dest, c.source, 400);
+        vga_.copyMemBlock(c.dest, c.source, c.bytes);
       } else {
-        for (uint32_t i = 0; i < 400; ++i) vga_.writeMem(c.dest + i, vga_.readMem(c.source + i));
+        for (uint32_t i = 0; i < c.bytes; ++i)
+          vga_.writeMem(c.dest + i, vga_.readMem(c.source + i));
       }
-      for (uint32_t a = 0; a < 3000; ++a) results[viaBlock].push_back(planesAt(a));
+      cells([&](uint32_t a) { results[viaBlock].push_back(planesAt(a)); });
       results[viaBlock].push_back({uint8_t(vga_.latches()), uint8_t(vga_.latches() >> 8),
                                    uint8_t(vga_.latches() >> 16), uint8_t(vga_.latches() >> 24)});
     }
     EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+// Block reads of one plane (sixteen cells a step, then the rest) against
+// the byte reads, with the latches they leave, in every plane, from
+// several alignments, across the 64 KiB wrap, and in colour compare.
+TEST_F(VgaMemory, BlockReadsMatchByteReads) {
+  const struct {
+    const char* name;
+    uint8_t readMap, mode;
+    uint32_t first, bytes;
+    bool wideWindow;
+  } cases[] = {
+      {"plane 0, one byte", 0, 0x40, 5, 1, false},
+      {"plane 1, fifteen bytes", 1, 0x40, 3, 15, false},
+      {"plane 2, sixteen bytes", 2, 0x40, 16, 16, false},
+      {"plane 3, seventeen bytes", 3, 0x40, 1, 17, false},
+      {"plane 2, a page", 2, 0x40, 16000, 16000, false},
+      {"plane 1 across the 64K wrap", 1, 0x40, 0xFFE5, 60, true},
+      {"colour compare", 0, 0x48, 10, 40, false},
+      {"outside the window", 0, 0x40, 0xFFF8, 16, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    unchained();
+    if (c.wideWindow) gc(6, 0x01);
+    for (uint32_t a = 0; a < 0x10000; a += 7)
+      setPlanes(a, {uint8_t(a), uint8_t(a * 3 + 1), uint8_t(a >> 3), uint8_t(~a)});
+    gc(4, c.readMap);
+    gc(5, c.mode);
+    gc(2, 0x05);
+    gc(7, 0x0F);
+    std::vector<uint8_t> viaBlock(c.bytes), viaBytes(c.bytes);
+    vga_.readMemBlock(c.first, viaBlock.data(), c.bytes);
+    const uint32_t blockLatches = vga_.latches();
+    vga_.readMem(0x1234);
+    for (uint32_t i = 0; i < c.bytes; ++i) viaBytes[i] = vga_.readMem(c.first + i);
+    EXPECT_EQ(viaBlock, viaBytes);
+    EXPECT_EQ(blockLatches, vga_.latches());
   }
 }
 
@@ -362,28 +418,82 @@ TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
       {"unchained one plane, odd length", false, 0x04, 1, 3, 1001},
       {"unchained one plane, one byte", false, 0x08, 1, 0, 1},
       {"unchained some planes across the 64K wrap", false, 0x0A, 0, 0xFFFD, 6},
+      {"unchained one plane, fifteen bytes", false, 0x02, 1, 5, 15},
+      {"unchained one plane, sixteen bytes", false, 0x01, 1, 9, 16},
+      {"unchained one plane, seventeen bytes", false, 0x04, 1, 0, 17},
+      {"unchained all planes, thirty-three bytes", false, 0x0F, 1, 1, 33},
+      {"unchained three planes, forty-nine bytes", false, 0x0E, 1, 2, 49},
+      {"unchained one plane, long across the 64K wrap", false, 0x08, 0, 0xFFE3, 70},
+      {"unchained all planes, long across the 64K wrap", false, 0x0F, 0, 0xFFF1, 50},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint8_t> bytes(c.bytes);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + 5);
-    std::vector<Planes> viaBlock, viaBytes;
-    for (int form = 0; form < 2; ++form) {
-      c.chained ? vga_.setMode(0x13) : unchained();
-      // Something there already, so that enabled and kept planes differ.
-      seq(2, 0x0F);
-      vga_.fillMemBlock(0, 0xA5, 0x10000);
-      gc(6, uint8_t(0x01 | c.memoryMap << 2));
-      seq(2, c.mapMask);
-      if (form == 0) {
-        vga_.writeMemBlock(c.first, bytes.data(), c.bytes);
-      } else {
-        for (uint32_t i = 0; i < c.bytes; ++i) vga_.writeMem(c.first + i, bytes[i]);
+  for (const Case& c : cases)
+    for (bool fill : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(fill ? "fill" : "source bytes");
+      std::vector<uint8_t> bytes(c.bytes);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = fill ? 0x3C : uint8_t(i * 13 + 5);
+      std::vector<Planes> viaBlock, viaBytes;
+      for (int form = 0; form < 2; ++form) {
+        c.chained ? vga_.setMode(0x13) : unchained();
+        // Something there already, so that enabled and kept planes differ.
+        seq(2, 0x0F);
+        vga_.fillMemBlock(0, 0xA5, 0x10000);
+        gc(6, uint8_t(0x01 | c.memoryMap << 2));
+        seq(2, c.mapMask);
+        if (form == 0 && fill) {
+          vga_.fillMemBlock(c.first, 0x3C, c.bytes);
+        } else if (form == 0) {
+          vga_.writeMemBlock(c.first, bytes.data(), c.bytes);
+        } else {
+          for (uint32_t i = 0; i < c.bytes; ++i) vga_.writeMem(c.first + i, bytes[i]);
+        }
+        std::vector<Planes>& out = form == 0 ? viaBlock : viaBytes;
+        for (uint32_t a = 0; a < 0x10000; ++a) out.push_back(planesAt(a));
       }
-      std::vector<Planes>& out = form == 0 ? viaBlock : viaBytes;
-      for (uint32_t a = 0; a < 0x10000; ++a) out.push_back(planesAt(a));
+      for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(viaBlock[a], viaBytes[a]) << a;
     }
-    for (uint32_t a = 0; a < 0x10000; ++a) ASSERT_EQ(viaBlock[a], viaBytes[a]) << a;
+}
+
+// A block store or fill tells whether it changed video memory: a block that
+// differs from what is there in one byte only, wherever that byte falls
+// (inside a step of many cells or in the rest after them), is a change;
+// the same block again is none.
+TEST(VgaBlockStores, ChangedWhenOneByteAnywhereDiffers) {
+  const struct {
+    const char* name;
+    uint8_t memoryMode, mapMask;
+    uint32_t bytes, differing;
+  } cases[] = {
+      {"one plane, first byte of a step", 0x06, 0x02, 40, 0},
+      {"one plane, last byte of a step", 0x06, 0x02, 40, 15},
+      {"one plane, in the second step", 0x06, 0x08, 40, 20},
+      {"one plane, in the rest", 0x06, 0x01, 40, 37},
+      {"all planes, last byte of a step", 0x06, 0x0F, 33, 31},
+      {"all planes, in the rest", 0x06, 0x0F, 33, 32},
+      {"two planes, middle", 0x06, 0x05, 64, 47},
+      {"chain-4, middle", 0x0E, 0x0F, 64, 29},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vgahw::VgaState s;
+    s.seq[4] = c.memoryMode;
+    s.seq[2] = c.mapMask;
+    s.gc[6] = 0x05;
+    s.gc[8] = 0xFF;
+    vgahw::updateAccess(s);
+    std::vector<uint8_t> bytes(c.bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 29 + 1);
+    EXPECT_TRUE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    EXPECT_FALSE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    bytes[c.differing] ^= 0x40;
+    EXPECT_TRUE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    EXPECT_FALSE(vgahw::writeBlock(s, 100, bytes.data(), c.bytes));
+    // The same for fills: one byte set apart makes the fill a change.
+    EXPECT_TRUE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
+    EXPECT_FALSE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
+    EXPECT_TRUE(vgahw::fillBlock(s, 100 + c.differing, 0x12, 1));
+    EXPECT_TRUE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
+    EXPECT_FALSE(vgahw::fillBlock(s, 100, 0x11, c.bytes));
   }
 }
 

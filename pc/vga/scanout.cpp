@@ -293,11 +293,25 @@ void Scanout::render16(uint8_t* out) {
   uint32_t first = 0;
   unsigned stride = 0;
   const bool straight = straightRun(g, chars, first, stride);
+  // Eight pixels a cell, byte k of `eight` the pixel k; a cell equal to the
+  // one before (flat areas) repeats its pixels. Neighbouring nibbles meet
+  // in one byte for a two-pixel look-up.
+  static_assert(std::endian::native == std::endian::little);
+  const uint16_t* pairs = s_.colour16Pairs;
+  uint32_t previous = 0;
+  uint64_t eight = colour[0] * 0x0101010101010101ull;
   for (unsigned i = 0; i < chars; ++i) {
     const uint32_t w = straight ? vram[first + i * stride] : vram[g(rowStart_ + i)];
-    uint64_t nibbles = kSpread.v[w & 0xFF] | kSpread.v[(w >> 8) & 0xFF] << 1 |
-                       kSpread.v[(w >> 16) & 0xFF] << 2 | kSpread.v[w >> 24] << 3;
-    for (int k = 0; k < 8; ++k) out[k] = colour[(nibbles >> (8 * k)) & 0x0F];
+    if (w != previous) {
+      previous = w;
+      const uint64_t nibbles = kSpread.v[w & 0xFF] | kSpread.v[(w >> 8) & 0xFF] << 1 |
+                               kSpread.v[(w >> 16) & 0xFF] << 2 | kSpread.v[w >> 24] << 3;
+      const uint64_t joined = nibbles | nibbles >> 4;
+      eight = uint64_t(pairs[joined & 0xFF]) | uint64_t(pairs[(joined >> 16) & 0xFF]) << 16 |
+              uint64_t(pairs[(joined >> 32) & 0xFF]) << 32 |
+              uint64_t(pairs[(joined >> 48) & 0xFF]) << 48;
+    }
+    std::memcpy(out, &eight, 8);
     out += 8;
   }
   std::memset(out, s_.overscan, width_ - chars * 8);

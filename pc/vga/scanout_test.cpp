@@ -251,6 +251,33 @@ TEST_F(VgaScanout, PlanarSixteenColoursThroughTheAttributePalette) {
   }
 }
 
+// A row of 16-colour cells with runs of equal cells and empty cells among
+// them (the first one too), under a palette that maps colour 0 elsewhere:
+// every dot is the palette entry of its four plane bits.
+TEST_F(VgaScanout, PlanarSixteenColourRowsOfRepeatedAndVaryingCells) {
+  const uint8_t palette[16] = {0x2A, 0x01, 0x12, 0x23, 0x34, 0x05, 0x16, 0x27,
+                               0x38, 0x09, 0x1A, 0x2B, 0x3C, 0x0D, 0x1E, 0x3F};
+  auto cell = [](int i, int p) -> uint8_t {
+    if (i < 3 || i == 9 || i >= 38) return 0;                   // empty cells
+    if (i >= 4 && i <= 8) return uint8_t(0x5A + p * 0x11);      // a run of one cell
+    if (i >= 20 && i <= 23) return uint8_t(p == 2 ? 0xFF : 0);  // a flat colour 4
+    return uint8_t(i * 37 + p * 91 + (i * p) % 7);
+  };
+  vga_.setMode(0x0D);
+  for (uint8_t i = 0; i < 16; ++i) attr(i, palette[i]);
+  for (int p = 0; p < 4; ++p) {
+    seq(2, uint8_t(1 << p));
+    for (int i = 0; i < 40; ++i) vga_.writeMem(uint32_t(i), cell(i, p));
+  }
+  seq(2, 0x0F);
+  const Frame& f = wholeFrame();
+  for (int x = 0; x < 320; ++x) {
+    int colour = 0;
+    for (int p = 0; p < 4; ++p) colour |= ((cell(x / 8, p) >> (7 - x % 8)) & 1) << p;
+    EXPECT_EQ(f.at(x, 0), palette[colour]) << "dot " << x;
+  }
+}
+
 // Text mode: cell (row, col) holds 'A' + row % 26 in yellow on blue.
 class VgaTextScanout : public VgaScanout {
  protected:
@@ -572,6 +599,10 @@ TEST_F(VgaScanout, WritesThatChangeNothingKeepRepeatingAndTheDacAloneKeepsThePix
       {"a graphics register", [&] { vga_.writePort(0x3CE, 8), vga_.writePort(0x3CF, 0xFF); }},
       {"the start address as it is", [&] { crtc(0x0C, 0), crtc(0x0D, 0); }},
       {"a palette register as it is", [&] { attr(3, vga_.attributeRegister(3)); }},
+      {"a CRTC index past the registers", [&] { crtc(0x30, 0x55); }},
+      {"the sequencer's reset and memory mode",
+       [&] { seq(0, 0x01), seq(0, 0x03), seq(4, vga_.sequencerRegister(4)); }},
+      {"the DAC mask as it is", [&] { vga_.writePort(0x3C6, 0xFF); }},
       {"a DAC entry as it is",
        [&] {
          uint8_t rgb[768];
@@ -604,6 +635,55 @@ TEST_F(VgaScanout, WritesThatChangeNothingKeepRepeatingAndTheDacAloneKeepsThePix
   nextFrame();
   EXPECT_FALSE(rec.samePixels.back());
   EXPECT_EQ(rec.pixels[size_t(0) * 320 + 100], 8);
+  machine_.setFrameSink(nullptr);
+}
+
+// Each register scan-out reads, written with another value, makes the next
+// frame a new picture, wherever its index lies; written back, the frames
+// repeat again.
+TEST_F(VgaScanout, EveryPictureRegisterWrittenAnewEndsTheRepeats) {
+  FlagRecorder rec;
+  machine_.setFrameSink(&rec);
+  vga_.setMode(0x13);
+  vga_.fillMemBlock(0, 7, 64000);
+  auto nextFrame = [&] {
+    const size_t n = rec.repeat.size();
+    while (rec.repeat.size() == n) machine_.idle();
+  };
+  auto pas = [&](bool on) {
+    vga_.readPort(0x3DA);
+    vga_.writePort(0x3C0, on ? 0x20 : 0x00);
+  };
+  const struct {
+    const char* what;
+    std::function<void(bool)> write;  // true: the other value, false: back
+  } cases[] = {
+      {"CRTC 0Ah (cursor start)", [&](bool o) { crtc(0x0A, o ? 0x0D : 0x20); }},
+      {"CRTC 13h (offset)", [&](bool o) { crtc(0x13, o ? 0x29 : 0x28); }},
+      {"CRTC 18h (line compare)", [&](bool o) { crtc(0x18, o ? 0x10 : 0xFF); }},
+      {"attribute 03h (palette)", [&](bool o) { attr(3, o ? 0x13 : 0x03); }},
+      {"attribute 11h (overscan)", [&](bool o) { attr(0x11, o ? 0x04 : 0x00); }},
+      {"attribute 14h (colour select)", [&](bool o) { attr(0x14, o ? 0x04 : 0x00); }},
+      {"palette address source", [&](bool o) { pas(!o); }},
+      {"sequencer 01h (screen off)", [&](bool o) { seq(1, o ? 0x21 : 0x01); }},
+      {"sequencer 03h (character maps)", [&](bool o) { seq(3, o ? 0x05 : 0x00); }},
+      {"DAC mask", [&](bool o) { vga_.writePort(0x3C6, o ? 0x0F : 0xFF); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.write(false);
+    nextFrame();
+    nextFrame();
+    nextFrame();
+    ASSERT_TRUE(rec.repeat.back());
+    c.write(true);
+    nextFrame();
+    EXPECT_FALSE(rec.samePixels.back());
+    c.write(false);
+    nextFrame();
+    nextFrame();
+    EXPECT_TRUE(rec.repeat.back());
+  }
   machine_.setFrameSink(nullptr);
 }
 

@@ -26,22 +26,6 @@ struct Vga::Impl {
   bool crtcPort(uint16_t port, uint16_t colourPort) const {
     return port == ((state.misc & 1) ? colourPort : uint16_t(colourPort - 0x20));
   }
-  // The registers scan-out reads (the rest only steer CPU access), so a
-  // port write that leaves them as they were changes no picture.
-  struct PictureRegisters {
-    uint8_t seq1, seq3, attrIndex, dacMask;
-    uint8_t crtc[32];
-    uint8_t attr[32];
-    bool operator==(const PictureRegisters&) const = default;
-  };
-  PictureRegisters pictureRegisters() const {
-    PictureRegisters r{state.seq[1],  state.seq[3], uint8_t(state.attrIndex & 0x20),
-                       state.dacMask, {},           {}};
-    std::memcpy(r.crtc, state.crtc, sizeof r.crtc);
-    std::memcpy(r.attr, state.attr, sizeof r.attr);
-    return r;
-  }
-
   Machine& machine;
   vgahw::VgaState state;
   vgahw::Scanout scan;
@@ -161,19 +145,33 @@ void Vga::writePort(uint16_t port, uint8_t value) {
     default:
       break;
   }
-  const Impl::PictureRegisters before = impl_->pictureRegisters();
+  // Scan-out reads sequencer 01h and 03h, every CRTC and attribute
+  // register, the palette address source and the DAC mask (the rest only
+  // steer CPU access). A write changes at most one of them, so the picture
+  // changed when that one did.
   if (impl_->crtcPort(port, 0x3D5)) {
-    vgahw::writeCrtc(s, s.crtcIndex, value);
+    const uint8_t index = s.crtcIndex;
+    if (index > 0x18) return;
+    const uint8_t old = s.crtc[index];
+    vgahw::writeCrtc(s, index, value);
+    if (s.crtc[index] != old) impl_->scan.markChanged();
   } else if (port == 0x3C0) {
+    const uint8_t index = s.attrIndex & 0x1F;
+    const uint8_t oldSource = s.attrIndex & 0x20, old = s.attr[index];
     vgahw::writeAttributePort(s, value);
+    if ((s.attrIndex & 0x20) != oldSource || s.attr[index] != old) impl_->scan.markChanged();
   } else if (port == 0x3C5) {
+    const uint8_t index = s.seqIndex & 7;
+    const uint8_t old = s.seq[index];
     vgahw::writeSequencer(s, s.seqIndex, value);
     ++impl_->accessWrites;
     refreshPlainWrites();
+    if ((index == 1 || index == 3) && s.seq[index] != old) impl_->scan.markChanged();
   } else if (port == 0x3C6) {
+    const uint8_t old = s.dacMask;
     vgahw::writeDacPort(s, port, value);
+    if (s.dacMask != old) impl_->scan.markChanged();
   }
-  if (!(impl_->pictureRegisters() == before)) impl_->scan.markChanged();
 }
 
 uint8_t Vga::readMem(uint32_t offset) { return vgahw::readByte(impl_->state, offset); }

@@ -59,6 +59,9 @@ struct VgaState {
   // colour path: a 4-bit attribute to a DAC index (palette, plane enable,
   // colour select, pixel mask), and the 8-bit mode's byte to a DAC index
   uint8_t colour16[16] = {};
+  // two neighbouring 16-colour pixels at once: entry (right << 4 | left)
+  // holds colour16[left] in its low byte, colour16[right] in its high byte
+  uint16_t colour16Pairs[256] = {};
   uint8_t colour256[256] = {};
   bool colour256Identity = false;  // colour256[v] == v for every v (the usual)
   uint8_t overscan = 0;

@@ -61,9 +61,17 @@ void storePlanetStars(uint8_t* stars, uint8_t* lastOffsets, const std::vector<Pl
 
 // Erases every star's previous pixel and draws those facing the viewer.
 void drawPlanetStars(PlanetFrame& f, const PlanetMatrix& g);
+// The code that maps the globe: plain C++, or SSE2 for the sums and signs
+// where the compiler targets it. Both give the same bytes.
+enum class GlobeCode { kPortable, kSse2 };
+#if defined(__SSE2__)
+constexpr GlobeCode kFastestGlobeCode = GlobeCode::kSse2;
+#else
+constexpr GlobeCode kFastestGlobeCode = GlobeCode::kPortable;
+#endif
 // The disc, centred on (160, 100), over whatever the buffer holds.
 void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& g,
-                     const PlanetMatrix& l);
+                     const PlanetMatrix& l, GlobeCode code = kFastestGlobeCode);
 
 // The effect.
 void planet(MainPart& part);

@@ -39,6 +39,26 @@ void BM_PlanetFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanetFrame)->Unit(benchmark::kMillisecond);
 
+// The globe alone: the mapping of its pixels, without the stars and the
+// copy to the screen.
+void BM_PlanetGlobe(benchmark::State& state) {
+  runtime::CosTable cos{};
+  runtime::buildCosTable(cos);
+  std::vector<uint8_t> buffer(64000), map(kPlanetMapBytes);
+  for (size_t i = 0; i < map.size(); ++i) map[i] = uint8_t(16 * (1 + i % 13) + 15);
+  PlanetFrame frame{buffer.data(), map.data(), nullptr, nullptr};
+  const PlanetTables tables = makePlanetTables();
+  PlanetMotion s;
+  for (auto _ : state) {
+    drawPlanetGlobe(frame, tables, planetMatrix(cos, s.ga, s.gb, s.gc),
+                    planetMatrix(cos, s.la, s.lb, s.lc));
+    benchmark::DoNotOptimize(buffer.data());
+    advancePlanet(cos, s, 1);
+  }
+  runtime::reportAgainstDisplayFrame(state);
+}
+BENCHMARK(BM_PlanetGlobe)->Unit(benchmark::kMillisecond);
+
 void BM_PlanetTables(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(makePlanetTables());
 }

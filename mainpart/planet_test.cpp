@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "mainpart/effect_fixture_testing.h"
 #include "runtime/fake_player_testing.h"
@@ -192,19 +195,30 @@ TEST_F(PlanetRender, GlobeIsThePixelByPixelDrawing) {
                {0x3000, 0x1234, 0x8000, 0x9000, 0x100},
                {0xC000 + 100, 0x4000, 0x2000, 0x4000, 0xC000},
                {12345, 54321, 777, 3333, 44444}};
+  std::vector<std::pair<PlanetMatrix, PlanetMatrix>> frames;
+  for (const Case& c : cases)
+    frames.emplace_back(planetMatrix(cos, c.a, c.b, c.c), planetMatrix(cos, c.la, c.b * 3, c.lc));
+  // Matrices no rotation gives: points far outside the unit sphere, sums
+  // that wrap, the most negative X and Y, so that every lookup is held to
+  // its table.
+  const int32_t big = 0x7F000000, low = INT32_MIN;
+  frames.push_back({{big, big, big, -big, big, -big, big, -big, big}, {big, -big, big}});
+  frames.push_back({{low, low, low, low, low, low, low, low, low}, {low, low, low}});
+  frames.push_back({{0, kOne, 0, kOne, 0, 0, 0, 0, -kOne}, {-big, big, -kOne}});
   std::vector<uint8_t> expected(64000);
-  for (const Case& c : cases) {
-    const PlanetMatrix g = planetMatrix(cos, c.a, c.b, c.c);
-    const PlanetMatrix l = planetMatrix(cos, c.la, c.b * 3, c.lc);
-    std::fill(buffer.begin(), buffer.end(), uint8_t(1));
-    drawPlanetGlobe(f, t, g, l);
-    std::swap(buffer, expected);
-    f.buffer = buffer.data();
-    std::fill(buffer.begin(), buffer.end(), uint8_t(1));
-    drawGlobePixelByPixel(f, t, g, l);
-    for (size_t p = 0; p < buffer.size(); ++p)
-      ASSERT_EQ(expected[p], buffer[p]) << "pixel " << p % 320 << "," << p / 320 << " of angles "
-                                        << c.a << " " << c.b << " " << c.c;
+  for (const GlobeCode code : {GlobeCode::kPortable, kFastestGlobeCode}) {
+    for (size_t n = 0; n < frames.size(); ++n) {
+      const auto& [g, l] = frames[n];
+      std::fill(buffer.begin(), buffer.end(), uint8_t(1));
+      drawPlanetGlobe(f, t, g, l, code);
+      std::swap(buffer, expected);
+      f.buffer = buffer.data();
+      std::fill(buffer.begin(), buffer.end(), uint8_t(1));
+      drawGlobePixelByPixel(f, t, g, l);
+      for (size_t p = 0; p < buffer.size(); ++p)
+        ASSERT_EQ(expected[p], buffer[p])
+            << "pixel " << p % 320 << "," << p / 320 << " of frame " << n << ", code " << int(code);
+    }
   }
 }
 

@@ -49,6 +49,19 @@ inline int32_t waveCell(uint32_t sum, int32_t previous, bool border) {
   return int32_t(uint32_t(half) - uint32_t(previous));
 }
 
+// Cells 1 ... N - 2 of a row that is not a border row: each halves by a
+// shift. The grids are distinct, which lets the compiler take several
+// cells a step.
+void innerRow(const PlasmaCell* __restrict up, const PlasmaCell* __restrict row,
+              const PlasmaCell* __restrict down, const PlasmaCell* __restrict before,
+              PlasmaCell* __restrict out) {
+  for (int c = 1; c < N - 1; ++c) {
+    const uint32_t sum =
+        uint32_t(up[c]) + uint32_t(down[c]) + uint32_t(row[c - 1]) + uint32_t(row[c + 1]);
+    out[c] = waveCell(sum, before[c], false);
+  }
+}
+
 }  // namespace
 
 void waveStep(const PlasmaCell* prev, const PlasmaCell* cur, PlasmaCell* next) {
@@ -67,7 +80,7 @@ void waveStep(const PlasmaCell* prev, const PlasmaCell* cur, PlasmaCell* next) {
     if (borderRow) {
       for (int c = 1; c < N - 1; ++c) out[c] = waveCell(sum(c, c - 1, c + 1), before[c], true);
     } else {
-      for (int c = 1; c < N - 1; ++c) out[c] = waveCell(sum(c, c - 1, c + 1), before[c], false);
+      innerRow(up, row, down, before, out);
     }
     out[N - 1] = waveCell(sum(N - 1, N - 2, 0), before[N - 1], true);
   }

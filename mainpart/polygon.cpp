@@ -157,15 +157,20 @@ namespace {
 // steps. A plane holds every fourth column, so each plane's run is walked
 // on its own, four steps at a time: the sums wrap, so the positions are the
 // ones stepping pixel by pixel gives.
+//
+// Only bits 16 ... 23 of a position pick the texel, so both are kept shifted
+// up by 8: the texel's u is then the top byte (no mask), and the bits lost
+// above never reach the ones used.
 void texturedSpan(const uint8_t* texture, const PolyTexEdge& e, int32_t left, int32_t right,
                   uint8_t* row) {
-  const uint32_t du = uint32_t(e.du), dv = uint32_t(e.dv);
+  const uint32_t du = uint32_t(e.du) << 8, dv = uint32_t(e.dv) << 8;
+  const uint32_t du4 = 4 * du, dv4 = 4 * dv;
   for (int32_t first = left; first < left + 4 && first < right; ++first) {
     const uint32_t steps = uint32_t(first - left + 1);
-    uint32_t u = uint32_t(e.u) + steps * du, v = uint32_t(e.v) + steps * dv;
+    uint32_t u = (uint32_t(e.u) << 8) + steps * du, v = (uint32_t(e.v) << 8) + steps * dv;
     uint8_t* out = row + uint32_t(first & 3) * runtime::kPlaneBlock + uint32_t(first >> 2);
-    for (int32_t c = first; c < right; c += 4, ++out, u += 4 * du, v += 4 * dv)
-      *out = texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+    const uint8_t* end = out + uint32_t(right - first + 3) / 4;
+    for (; out != end; ++out, u += du4, v += dv4) *out = texture[((v >> 16) & 0xFF00) | (u >> 24)];
   }
 }
 

@@ -181,11 +181,15 @@ void fillTexturedPlanar(Polygon& poly) {
     poly.polyRows = 0;
     return;
   }
-  for (int r = 0; poly.polyRows > 0; ++r, --poly.polyRows) {
+  // The row count lives in a local while the rows are drawn: nothing the
+  // loop calls can see the polygon.
+  const int32_t rows = poly.polyRows;
+  poly.polyRows = 0;
+  uint8_t* target = poly.polyTarget + uint32_t(poly.minY + 100) * 80;
+  for (int32_t r = 0; r < rows; ++r, target += 80) {
     int32_t left = column(poly.spanA[r]), right = column(poly.spanB[r]);
     if (right <= left) continue;
-    uint32_t rowOffset = uint32_t(poly.minY + r + 100) * 80;
-    texturedSpan(poly.texture, poly.texEdge[r], left, right, poly.polyTarget + rowOffset);
+    texturedSpan(poly.texture, poly.texEdge[r], left, right, target);
   }
 }
 
@@ -197,10 +201,12 @@ void fillFlatUnchained(Polygon& poly, pc::Machine& m, uint32_t drawPage, uint8_t
   m.write8(runtime::kVideoBase + 0xFFFF, colour);
   m.read8(runtime::kVideoBase + 0xFFFF);
   runtime::writeGraphics(m, 0x08, 0x00);
-  for (int r = 0; poly.polyRows > 0; ++r, --poly.polyRows) {
+  const int32_t rows = poly.polyRows;
+  poly.polyRows = 0;
+  uint32_t row = runtime::kVideoBase + drawPage + uint32_t(poly.minY + 100) * 80;
+  for (int32_t r = 0; r < rows; ++r, row += 80) {
     int32_t left = column(poly.spanA[r]), right = column(poly.spanB[r]);
     if (right <= left) continue;
-    uint32_t row = runtime::kVideoBase + drawPage + uint32_t(poly.minY + r + 100) * 80;
     uint32_t first = uint32_t(left) >> 2, last = uint32_t(right) >> 2;
     uint8_t leftMask = uint8_t((0x0F << (left & 3)) & 0x0F);
     uint8_t rightMask = uint8_t((1 << (right & 3)) - 1);
@@ -226,7 +232,9 @@ void fillBitPlane(Polygon& poly, pc::Machine& m, uint32_t drawPage) {
   runtime::writeGraphics(m, 0x08, 0xFF);
   uint32_t row = runtime::kVideoBase + drawPage + uint32_t(poly.minY + 100) * 40;
   auto orByte = [&m](uint32_t at, uint8_t mask) { m.write8(at, uint8_t(m.read8(at) | mask)); };
-  for (int r = 0; poly.polyRows > 0; ++r, --poly.polyRows, row += 40) {
+  const int32_t rows = poly.polyRows;
+  poly.polyRows = 0;
+  for (int32_t r = 0; r < rows; ++r, row += 40) {
     int32_t a = int32_t(poly.spanA[r]) + 160, b = int32_t(poly.spanB[r]) + 160;
     if (a <= 0) a = 0;
     if (b > 320) b = 320;

@@ -36,16 +36,13 @@ int walkEdges(const PolyPoint* list, int count, int32_t rows, int16_t* out) {
     int64_t p = int64_t(reciprocal) * dx;
     uint32_t intStep = uint32_t(int32_t(p >> 15));
     uint32_t fracStep = (uint32_t(p & 0x7FFF) << 17) | (p < 0 ? 0x1FFFFu : 0u);
-    uint32_t acc = 0x80000000u;
     int32_t n = std::min(dy, left);
     left -= dy;
-    uint32_t x = uint32_t(x0);
-    for (int32_t k = 0; k < n; ++k) {
-      out[written++] = int16_t(uint16_t(x));
-      uint32_t before = acc;
-      acc += fracStep;
-      x += intStep + (acc < before ? 1u : 0u);
-    }
+    // x above the fraction in one 64-bit sum: the fraction's carry goes
+    // into x by itself, and x wraps at 32 bits as it would on its own.
+    uint64_t at = uint64_t(uint32_t(x0)) << 32 | 0x80000000u;
+    const uint64_t step = uint64_t(intStep) << 32 | fracStep;
+    for (int32_t k = 0; k < n; ++k, at += step) out[written++] = int16_t(uint16_t(at >> 32));
   }
   return written;
 }

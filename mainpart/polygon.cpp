@@ -158,9 +158,22 @@ namespace {
 // Only bits 16 ... 23 of a position pick the texel, so both are kept shifted
 // up by 8: the texel's u is then the top byte (no mask), and the bits lost
 // above never reach the ones used.
+constexpr int32_t kNarrowSpan = 16;
+
 void texturedSpan(const uint8_t* texture, const PolyTexEdge& e, int32_t left, int32_t right,
                   uint8_t* row) {
   const uint32_t du = uint32_t(e.du) << 8, dv = uint32_t(e.dv) << 8;
+  if (right - left < kNarrowSpan) {
+    // Too few columns for four runs to pay: pixel by pixel, across planes.
+    uint32_t u = uint32_t(e.u) << 8, v = uint32_t(e.v) << 8;
+    for (int32_t c = left; c < right; ++c) {
+      u += du;
+      v += dv;
+      row[uint32_t(c & 3) * runtime::kPlaneBlock + uint32_t(c >> 2)] =
+          texture[((v >> 16) & 0xFF00) | (u >> 24)];
+    }
+    return;
+  }
   const uint32_t du4 = 4 * du, dv4 = 4 * dv;
   for (int32_t first = left; first < left + 4 && first < right; ++first) {
     const uint32_t steps = uint32_t(first - left + 1);

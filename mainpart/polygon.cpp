@@ -36,16 +36,13 @@ int walkEdges(const PolyPoint* list, int count, int32_t rows, int16_t* out) {
     int64_t p = int64_t(reciprocal) * dx;
     uint32_t intStep = uint32_t(int32_t(p >> 15));
     uint32_t fracStep = (uint32_t(p & 0x7FFF) << 17) | (p < 0 ? 0x1FFFFu : 0u);
-    uint32_t acc = 0x80000000u;
     int32_t n = std::min(dy, left);
     left -= dy;
-    uint32_t x = uint32_t(x0);
-    for (int32_t k = 0; k < n; ++k) {
-      out[written++] = int16_t(uint16_t(x));
-      uint32_t before = acc;
-      acc += fracStep;
-      x += intStep + (acc < before ? 1u : 0u);
-    }
+    // x above the fraction in one 64-bit sum: the fraction's carry goes
+    // into x by itself, and x wraps at 32 bits as it would on its own.
+    uint64_t at = uint64_t(uint32_t(x0)) << 32 | 0x80000000u;
+    const uint64_t step = uint64_t(intStep) << 32 | fracStep;
+    for (int32_t k = 0; k < n; ++k, at += step) out[written++] = int16_t(uint16_t(at >> 32));
   }
   return written;
 }
@@ -157,15 +154,33 @@ namespace {
 // steps. A plane holds every fourth column, so each plane's run is walked
 // on its own, four steps at a time: the sums wrap, so the positions are the
 // ones stepping pixel by pixel gives.
+//
+// Only bits 16 ... 23 of a position pick the texel, so both are kept shifted
+// up by 8: the texel's u is then the top byte (no mask), and the bits lost
+// above never reach the ones used.
+constexpr int32_t kNarrowSpan = 16;
+
 void texturedSpan(const uint8_t* texture, const PolyTexEdge& e, int32_t left, int32_t right,
                   uint8_t* row) {
-  const uint32_t du = uint32_t(e.du), dv = uint32_t(e.dv);
+  const uint32_t du = uint32_t(e.du) << 8, dv = uint32_t(e.dv) << 8;
+  if (right - left < kNarrowSpan) {
+    // Too few columns for four runs to pay: pixel by pixel, across planes.
+    uint32_t u = uint32_t(e.u) << 8, v = uint32_t(e.v) << 8;
+    for (int32_t c = left; c < right; ++c) {
+      u += du;
+      v += dv;
+      row[uint32_t(c & 3) * runtime::kPlaneBlock + uint32_t(c >> 2)] =
+          texture[((v >> 16) & 0xFF00) | (u >> 24)];
+    }
+    return;
+  }
+  const uint32_t du4 = 4 * du, dv4 = 4 * dv;
   for (int32_t first = left; first < left + 4 && first < right; ++first) {
     const uint32_t steps = uint32_t(first - left + 1);
-    uint32_t u = uint32_t(e.u) + steps * du, v = uint32_t(e.v) + steps * dv;
+    uint32_t u = (uint32_t(e.u) << 8) + steps * du, v = (uint32_t(e.v) << 8) + steps * dv;
     uint8_t* out = row + uint32_t(first & 3) * runtime::kPlaneBlock + uint32_t(first >> 2);
-    for (int32_t c = first; c < right; c += 4, ++out, u += 4 * du, v += 4 * dv)
-      *out = texture[((v >> 16) & 255) * 256 + ((u >> 16) & 255)];
+    const uint8_t* end = out + uint32_t(right - first + 3) / 4;
+    for (; out != end; ++out, u += du4, v += dv4) *out = texture[((v >> 16) & 0xFF00) | (u >> 24)];
   }
 }
 
@@ -176,11 +191,15 @@ void fillTexturedPlanar(Polygon& poly) {
     poly.polyRows = 0;
     return;
   }
-  for (int r = 0; poly.polyRows > 0; ++r, --poly.polyRows) {
+  // The row count lives in a local while the rows are drawn: nothing the
+  // loop calls can see the polygon.
+  const int32_t rows = poly.polyRows;
+  poly.polyRows = 0;
+  uint8_t* target = poly.polyTarget + uint32_t(poly.minY + 100) * 80;
+  for (int32_t r = 0; r < rows; ++r, target += 80) {
     int32_t left = column(poly.spanA[r]), right = column(poly.spanB[r]);
     if (right <= left) continue;
-    uint32_t rowOffset = uint32_t(poly.minY + r + 100) * 80;
-    texturedSpan(poly.texture, poly.texEdge[r], left, right, poly.polyTarget + rowOffset);
+    texturedSpan(poly.texture, poly.texEdge[r], left, right, target);
   }
 }
 
@@ -192,10 +211,12 @@ void fillFlatUnchained(Polygon& poly, pc::Machine& m, uint32_t drawPage, uint8_t
   m.write8(runtime::kVideoBase + 0xFFFF, colour);
   m.read8(runtime::kVideoBase + 0xFFFF);
   runtime::writeGraphics(m, 0x08, 0x00);
-  for (int r = 0; poly.polyRows > 0; ++r, --poly.polyRows) {
+  const int32_t rows = poly.polyRows;
+  poly.polyRows = 0;
+  uint32_t row = runtime::kVideoBase + drawPage + uint32_t(poly.minY + 100) * 80;
+  for (int32_t r = 0; r < rows; ++r, row += 80) {
     int32_t left = column(poly.spanA[r]), right = column(poly.spanB[r]);
     if (right <= left) continue;
-    uint32_t row = runtime::kVideoBase + drawPage + uint32_t(poly.minY + r + 100) * 80;
     uint32_t first = uint32_t(left) >> 2, last = uint32_t(right) >> 2;
     uint8_t leftMask = uint8_t((0x0F << (left & 3)) & 0x0F);
     uint8_t rightMask = uint8_t((1 << (right & 3)) - 1);
@@ -221,7 +242,9 @@ void fillBitPlane(Polygon& poly, pc::Machine& m, uint32_t drawPage) {
   runtime::writeGraphics(m, 0x08, 0xFF);
   uint32_t row = runtime::kVideoBase + drawPage + uint32_t(poly.minY + 100) * 40;
   auto orByte = [&m](uint32_t at, uint8_t mask) { m.write8(at, uint8_t(m.read8(at) | mask)); };
-  for (int r = 0; poly.polyRows > 0; ++r, --poly.polyRows, row += 40) {
+  const int32_t rows = poly.polyRows;
+  poly.polyRows = 0;
+  for (int32_t r = 0; r < rows; ++r, row += 40) {
     int32_t a = int32_t(poly.spanA[r]) + 160, b = int32_t(poly.spanB[r]) + 160;
     if (a <= 0) a = 0;
     if (b > 320) b = 320;

@@ -162,6 +162,64 @@ TEST_F(FlatFill, EachSetUpServesOneFill) {
   EXPECT_TRUE(drawn() == std::vector<uint8_t>(64000, 0));
 }
 
+// x along an edge from its upper vertex, stepped the long way: a 16-bit
+// reciprocal of the height times the width, a 32-bit fraction from one half
+// whose carry moves x on by one, the top of the screen cut off first.
+std::vector<int16_t> steppedEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  int32_t dx = x1 - x0, dy = y1 - y0;
+  if (y0 < -100) {
+    int32_t s = int32_t(int64_t(y0 + 100) * dx / dy);
+    x0 -= s;
+    dx += s;
+    dy = y1 + 100;
+  }
+  const uint32_t reciprocal = (32768u / uint32_t(dy)) & 0xFFFFu;
+  const int64_t p = int64_t(reciprocal) * dx;
+  const uint32_t whole = uint32_t(int32_t(p >> 15));
+  const uint32_t fraction = (uint32_t(p & 0x7FFF) << 17) | (p < 0 ? 0x1FFFFu : 0u);
+  uint32_t x = uint32_t(x0), acc = 0x80000000u;
+  std::vector<int16_t> out;
+  for (int32_t k = 0; k < std::min(dy, 100 - std::max(y0, -100)); ++k) {
+    out.push_back(int16_t(uint16_t(x)));
+    const uint32_t before = acc;
+    acc += fraction;
+    x += whole + (acc < before ? 1u : 0u);
+  }
+  return out;
+}
+
+// Both sides of a triangle whose left and right sides are one edge each: the
+// tables hold x for every row as stepping row by row gives it, for slopes of
+// either sign, steps of many pixels a row, heights that are no power of two
+// and edges cut at the top.
+TEST(EdgeTables, EverySideMatchesTheRowByRowStep) {
+  struct Case {
+    const char* what;
+    PolyPoint top, left, right;
+  };
+  const Case cases[] = {
+      {"shallow both ways, height 7", {3, -20}, {-40, -13}, {45, -13}},
+      {"steep, height 199", {0, -100}, {-3, 99}, {2, 99}},
+      {"wide steps: 600 columns in 3 rows", {0, 0}, {-300, 3}, {300, 3}},
+      {"leaning the same way", {-100, -50}, {-140, 77}, {120, 77}},
+      {"cut at the top, height 131 left", {10, -180}, {-250, 31}, {251, 31}},
+      {"cut at the top through a wide step", {0, -101}, {-310, -99}, {311, -99}},
+      {"one row", {5, 10}, {-7, 11}, {9, 11}},
+      {"half a column a row: the sums land on one half", {0, -64}, {-32, 0}, {32, 0}},
+  };
+  for (const Case& c : cases) {
+    Polygon p = make({c.top, c.left, c.right});
+    ASSERT_TRUE(polySetup(p)) << c.what;
+    const auto a = steppedEdge(c.top.x, c.top.y, c.left.x, c.left.y);
+    const auto b = steppedEdge(c.top.x, c.top.y, c.right.x, c.right.y);
+    ASSERT_EQ(int32_t(a.size()), p.polyRows) << c.what;
+    for (int32_t r = 0; r < p.polyRows; ++r) {
+      EXPECT_EQ(p.spanA[r], a[r]) << c.what << ": row " << r;
+      EXPECT_EQ(p.spanB[r], b[r]) << c.what << ": row " << r;
+    }
+  }
+}
+
 TEST(BitPlaneFill, SetsTheSpansBitsInTheSelectedPlaneOnly) {
   MachineFixture f;
   pc::Machine& m = *f.machine;
@@ -266,6 +324,9 @@ TEST(TexturedFill, EveryPlanesColumnsMatchThePixelByPixelWalk) {
       {"slanted edges, every start column",
        {{0, -60}, {-37, 20}, {5, 70}, {61, -3}},
        {{{17, 240}, {250, 3}, {9, 9}, {128, 131}}}},
+      {"widths 16 and 15, either side of the pixel-by-pixel walk",
+       {{-7, 0}, {-7, 6}, {8, 6}, {9, 0}},
+       {{{3, 250}, {40, 7}, {222, 31}, {90, 128}}}},
       {"clipped on both sides",
        {{-300, -10}, {-300, 10}, {300, 10}, {300, -10}},
        {{{0, 0}, {0, 20}, {255, 20}, {255, 0}}}},

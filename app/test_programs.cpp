@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-void print(pc::Program& p, const std::string& line) { p.pc.dos().writeStdout(line + "\r\n"); }
+void print(pc::Program& p, const std::string& line) { p.machine.dos().writeStdout(line + "\r\n"); }
 
 int argOr(pc::Program& p, size_t i, int fallback) {
   std::vector<std::string> args = p.args();
@@ -38,7 +38,7 @@ uint16_t waitKey(pc::Machine& m) {
 }
 
 int testPic(pc::Program& p) {
-  pc::Machine& m = p.pc;
+  pc::Machine& m = p.machine;
   pc::Regs r;
   r.setAx(0x0013);
   m.interrupt(0x10, r);
@@ -63,7 +63,7 @@ int testPic(pc::Program& p) {
 // A 440 Hz square wave at 22050 Hz mono for N frames (default 70), written
 // to the machine's sound output as virtual time passes.
 int testTone(pc::Program& p) {
-  pc::Machine& m = p.pc;
+  pc::Machine& m = p.machine;
   constexpr int kRate = 22050, kHz = 440;
   const pc::Time start = m.now();
   m.soundSink()->configure(kRate, 1);
@@ -83,7 +83,7 @@ int testTone(pc::Program& p) {
 
 int testWait(pc::Program& p) {
   int frames = argOr(p, 0, 70);
-  waitFrames(p.pc, frames);
+  waitFrames(p.machine, frames);
   print(p, "testwait: waited " + std::to_string(frames) + " frames");
   return 0;
 }
@@ -92,7 +92,7 @@ int testWait(pc::Program& p) {
 // polling 3DAh bit 3, and tells how many frames went by meanwhile (N when
 // no retrace was missed).
 int testRetrace(pc::Program& p) {
-  pc::Machine& m = p.pc;
+  pc::Machine& m = p.machine;
   int retraces = argOr(p, 0, 70);
   uint64_t first = m.frameNumber();
   for (int i = 0; i < retraces; ++i) {
@@ -105,7 +105,7 @@ int testRetrace(pc::Program& p) {
 }
 
 int testKey(pc::Program& p) {
-  uint16_t key = waitKey(p.pc);
+  uint16_t key = waitKey(p.machine);
   char line[64];
   std::snprintf(line, sizeof line, "testkey: scan %02X char %02X", key >> 8, key & 0xFF);
   print(p, line);
@@ -114,7 +114,7 @@ int testKey(pc::Program& p) {
 
 int testExit(pc::Program& p) {
   int code = argOr(p, 0, 0), type = argOr(p, 1, 0);
-  p.pc.dos().terminate(uint8_t(code), uint8_t(type));
+  p.machine.dos().terminate(uint8_t(code), uint8_t(type));
 }
 
 int testRun(pc::Program& p) {
@@ -125,7 +125,7 @@ int testRun(pc::Program& p) {
   }
   std::string tail;
   for (size_t i = 1; i < args.size(); ++i) tail += (i > 1 ? " " : "") + args[i];
-  pc::ExecResult result = p.pc.dos().exec(args[0], tail);
+  pc::ExecResult result = p.machine.dos().exec(args[0], tail);
   char line[128];
   if (result.error) {
     std::snprintf(line, sizeof line, "testrun: %s error %u", args[0].c_str(), result.error);
@@ -140,18 +140,19 @@ int testRun(pc::Program& p) {
 int testNest(pc::Program& p) {
   int depth = argOr(p, 0, 1);
   if (depth > 1) {
-    pc::ExecResult result = p.pc.dos().exec("testnest.exe", std::to_string(depth - 1));
+    pc::ExecResult result = p.machine.dos().exec("testnest.exe", std::to_string(depth - 1));
     return result.error ? 0xFF : result.status & 0xFF;
   }
   std::string stack;
-  for (const std::string& name : p.pc.programStack()) stack += (stack.empty() ? "" : ">") + name;
+  for (const std::string& name : p.machine.programStack())
+    stack += (stack.empty() ? "" : ">") + name;
   print(p, "testnest: " + stack);
-  return int(p.pc.programStack().size());
+  return int(p.machine.programStack().size());
 }
 
 int testEnv(pc::Program& p) {
   for (const std::string& name : p.args()) {
-    std::optional<std::string> value = p.pc.dos().getenv(name);
+    std::optional<std::string> value = p.machine.dos().getenv(name);
     print(p, "testenv: " + name + (value ? "=" + *value : " is not set"));
   }
   return 0;
@@ -160,7 +161,7 @@ int testEnv(pc::Program& p) {
 int testFault(pc::Program&) { throw std::runtime_error("testfault: a deliberate fault"); }
 
 int testFiles(pc::Program& p) {
-  pc::Dos& dos = p.pc.dos();
+  pc::Dos& dos = p.machine.dos();
   auto report = [&](const std::string& name, int result) {
     print(p, "testfiles: " + name + " -> " + std::to_string(result));
   };

@@ -52,8 +52,8 @@ int degreeToMidi(int tonic, bool minor, int degree) {
 }
 
 bool inChord(const Chord& c, int midi) {
-  int pc = ((midi - c.root) % 12 + 12) % 12;
-  return pc == 0 || pc == 7 || pc == (c.minor ? 3 : 4);
+  int pitchClass = ((midi - c.root) % 12 + 12) % 12;
+  return pitchClass == 0 || pitchClass == 7 || pitchClass == (c.minor ? 3 : 4);
 }
 
 // Note index for an instrument, folded by octaves into the period table.

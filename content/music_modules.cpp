@@ -17,18 +17,18 @@ std::vector<Chord> chords(const char* names) {
   const int pcs[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   while (in >> name) {
     if (name[0] < 'A' || name[0] > 'G') throw std::invalid_argument("bad chord " + name);
-    int pc = pcs[name[0] - 'A'];
+    int pitchClass = pcs[name[0] - 'A'];
     size_t i = 1;
     if (i < name.size() && name[i] == 'b') {
-      pc += 11;
+      pitchClass += 11;
       ++i;
     }
     if (i < name.size() && name[i] == '#') {
-      pc += 1;
+      pitchClass += 1;
       ++i;
     }
     bool minor = i < name.size() && name[i] == 'm';
-    out.push_back({48 + pc % 12, minor});
+    out.push_back({48 + pitchClass % 12, minor});
   }
   return out;
 }

@@ -10,38 +10,38 @@ namespace {
 
 constexpr uint32_t kScreen = 0xA0000;
 
-void crtc(pc::Machine& pc, uint8_t index, uint8_t value) {
-  pc.outb(0x3D4, index);
-  pc.outb(0x3D5, value);
+void crtc(pc::Machine& machine, uint8_t index, uint8_t value) {
+  machine.outb(0x3D4, index);
+  machine.outb(0x3D5, value);
 }
 
-void sequencer(pc::Machine& pc, uint8_t index, uint8_t value) {
-  pc.outb(0x3C4, index);
-  pc.outb(0x3C5, value);
+void sequencer(pc::Machine& machine, uint8_t index, uint8_t value) {
+  machine.outb(0x3C4, index);
+  machine.outb(0x3C5, value);
 }
 
 // Back to chained mode 13h from the unchained pages, without a mode set
 // (the picture in video memory stays as it is).
-void chainedMode(pc::Machine& pc) {
-  crtc(pc, 0x0C, 0);
-  crtc(pc, 0x0D, 0);
-  pc.outb(0x3CE, 0x08);
-  pc.outb(0x3CF, 0xFF);
-  sequencer(pc, 0x02, 0x0F);
-  sequencer(pc, 0x04, 0x0E);
-  crtc(pc, 0x14, 0x40);
-  crtc(pc, 0x17, 0xA3);
+void chainedMode(pc::Machine& machine) {
+  crtc(machine, 0x0C, 0);
+  crtc(machine, 0x0D, 0);
+  machine.outb(0x3CE, 0x08);
+  machine.outb(0x3CF, 0xFF);
+  sequencer(machine, 0x02, 0x0F);
+  sequencer(machine, 0x04, 0x0E);
+  crtc(machine, 0x14, 0x40);
+  crtc(machine, 0x17, 0xA3);
 }
 
 // A key from the BIOS, or -1 when none waits.
-int biosKey(pc::Machine& pc) {
+int biosKey(pc::Machine& machine) {
   pc::Regs r;
   r.setAh(0x01);
-  pc.interrupt(0x16, r);
+  machine.interrupt(0x16, r);
   if (r.zero) return -1;
   r = {};
   r.setAh(0x00);
-  pc.interrupt(0x16, r);
+  machine.interrupt(0x16, r);
   return r.al();
 }
 
@@ -57,7 +57,7 @@ Palette flatPalette(uint8_t r, uint8_t g, uint8_t b) {
 
 // A pass costs the time a 386 needs for it (a paced host sleeps off what it
 // does faster).
-void passTime(pc::Machine& pc) { pc.spend(kPassTime); }
+void passTime(pc::Machine& machine) { machine.spend(kPassTime); }
 
 }  // namespace
 
@@ -86,23 +86,23 @@ Pacing pacingFor(const std::string& argument) {
 }
 
 bool startUp(Credits& c, const std::string& argument) {
-  pc::Machine& pc = c.pc;
+  pc::Machine& machine = c.machine;
   c.pacing = argument.empty() ? Pacing{1, 2} : pacingFor(argument);
   // The main part hands over mode 13h; started from another mode (a text
   // prompt), the credits set it first, or the picture would never show.
   pc::Regs r;
   r.setAh(0x0F);
-  pc.interrupt(0x10, r);
+  machine.interrupt(0x10, r);
   if ((r.al() & 0x7F) != 0x13) {
     r = {};
     r.setAx(0x0013);
-    pc.interrupt(0x10, r);
+    machine.interrupt(0x10, r);
   }
   Palette inherited;
-  readDac(pc, inherited.data(), 0, 256);
-  fadeToColour(pc, inherited, 63, 63, 63, 63);
-  chainedMode(pc);
-  fadeToColour(pc, flatPalette(63, 63, 63), 16, 16, 0, 63);
+  readDac(machine, inherited.data(), 0, 256);
+  fadeToColour(machine, inherited, 63, 63, 63, 63);
+  chainedMode(machine);
+  fadeToColour(machine, flatPalette(63, 63, 63), 16, 16, 0, 63);
   resetLiquid(c.liquid);
   c.liquid.wordBitmaps = storedWordBitmaps();
   c.liquid.wordCount = storedWordCount();
@@ -116,16 +116,16 @@ bool startUp(Credits& c, const std::string& argument) {
 }
 
 void startShow(Credits& c) {
-  pc::Machine& pc = c.pc;
+  pc::Machine& machine = c.machine;
   c.working = workingPalette(storedPalette());
   fillBackground(c.liquid);
-  pc.writeBlock(kScreen, c.liquid.background.data(), uint32_t(c.liquid.background.size()));
-  renderLiquid(pc, c.liquid);
+  machine.writeBlock(kScreen, c.liquid.background.data(), uint32_t(c.liquid.background.size()));
+  renderLiquid(machine, c.liquid);
   c.player.playerCommand(0);
   c.player.playerCommand(3);
-  while (biosKey(pc) >= 0) {
+  while (biosKey(machine) >= 0) {
   }
-  fadeFromColour(pc, c.working, 63, 63, 0, 63);
+  fadeFromColour(machine, c.working, 63, 63, 0, 63);
   c.volume = c.player.musicVolume() & 0xF0;
   c.fadeLevel = 32;
   c.entry = 0;
@@ -138,7 +138,7 @@ void startShow(Credits& c) {
 }
 
 bool runPass(Credits& c) {
-  passTime(c.pc);
+  passTime(c.machine);
   ++c.passes;
   uint32_t t = c.player.playerTicks();
   c.tick = t;
@@ -158,7 +158,7 @@ bool runPass(Credits& c) {
     ++c.entry;
     c.shift = kScript[c.entry].shift;
   }
-  renderLiquid(c.pc, c.liquid);
+  renderLiquid(c.machine, c.liquid);
   kPhaseTable[c.phase].frame(c);
   if (c.phase < kPhases - 1 && kPhaseTable[c.phase].end < t) {
     kPhaseTable[c.phase].leave(c);
@@ -167,12 +167,12 @@ bool runPass(Credits& c) {
   }
   ++c.frame;
   if (c.frame % 16 == 0) {
-    int key = biosKey(c.pc);
+    int key = biosKey(c.machine);
     if (key == 0x20) c.ending = true;
     if (key == 0x1B) c.ending = c.aborted = true;
   }
   if (c.ending) {
-    exitFadeStep(c.pc, c.working, c.fadeLevel);
+    exitFadeStep(c.machine, c.working, c.fadeLevel);
     --c.fadeLevel;
     if (c.volume != 0) c.volume = uint8_t(c.volume - 16);
     c.player.setMusicVolume(c.volume);
@@ -184,11 +184,11 @@ void shutDown(Credits& c) {
   if (c.aborted) c.player.signalAbort();
   pc::Regs r;
   r.setAx(0x0003);
-  c.pc.interrupt(0x10, r);
+  c.machine.interrupt(0x10, r);
 }
 
 int main(pc::Program& program) {
-  Credits c(program.pc);
+  Credits c(program.machine);
   std::vector<std::string> args = program.args();
   if (!startUp(c, args.empty() ? std::string() : args[0])) return 1;
   startShow(c);

@@ -28,8 +28,8 @@ Pacing pacingFor(const std::string& argument);
 constexpr pc::Time kPassTime = 3 * pc::kMillisecond;
 
 struct Credits {
-  explicit Credits(pc::Machine& machine) : pc(machine), player(machine) {}
-  pc::Machine& pc;
+  explicit Credits(pc::Machine& machine) : machine(machine), player(machine) {}
+  pc::Machine& machine;
   runtime::PlayerLink16 player;
   Liquid liquid;
   Terminal terminal;
@@ -48,7 +48,7 @@ struct Credits {
   uint32_t tick = 0;  // the tick counter as this pass read it
   uint64_t passes = 0;
 
-  TerminalScreen screen() { return {pc, liquid, terminal}; }
+  TerminalScreen screen() { return {machine, liquid, terminal}; }
 };
 
 // Start-up: the viscosity's pacing, mode 13h, the inherited picture faded to

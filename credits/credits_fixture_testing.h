@@ -17,17 +17,17 @@ namespace credits::testing {
 
 class CreditsFixture : public ::testing::Test {
  protected:
-  CreditsFixture() { pc().vga().setMode(0x13); }
-  pc::Machine& pc() { return *fixture_.machine; }
-  uint8_t pixel(int x, int y) { return pc().read8(0xA0000 + uint32_t(y * 320 + x)); }
+  CreditsFixture() { machine().vga().setMode(0x13); }
+  pc::Machine& machine() { return *fixture_.machine; }
+  uint8_t pixel(int x, int y) { return machine().read8(0xA0000 + uint32_t(y * 320 + x)); }
   std::array<uint8_t, 768> dac() {
     std::array<uint8_t, 768> d{};
-    pc().vga().dac(d.data());
+    machine().vga().dac(d.data());
     return d;
   }
-  void withPlayer() { player_ = std::make_unique<runtime::testing::FakePlayer>(pc()); }
+  void withPlayer() { player_ = std::make_unique<runtime::testing::FakePlayer>(machine()); }
   runtime::testing::FakePlayer& player() { return *player_; }
-  void setTicks(uint32_t t) { pc().write32(player_->block() + runtime::kBlockTicks, t); }
+  void setTicks(uint32_t t) { machine().write32(player_->block() + runtime::kBlockTicks, t); }
   // A key pressed and released through the keyboard controller and taken
   // into the BIOS buffer by its interrupt handler.
   void pressKey(uint8_t scanCode);
@@ -37,9 +37,9 @@ class CreditsFixture : public ::testing::Test {
 };
 
 inline void CreditsFixture::pressKey(uint8_t scanCode) {
-  pc().keyboardController().press(scanCode, false);
-  pc().keyboardController().release(scanCode, false);
-  for (int i = 0; i < 200; ++i) pc().spend(100 * pc::kMicrosecond);
+  machine().keyboardController().press(scanCode, false);
+  machine().keyboardController().release(scanCode, false);
+  for (int i = 0; i < 200; ++i) machine().spend(100 * pc::kMicrosecond);
 }
 
 }  // namespace credits::testing

@@ -16,7 +16,7 @@ class CreditsTest : public testing::CreditsFixture {
     withPlayer();
     player().set(runtime::kBlockVolume, 64);
     setTicks(0);
-    credits_ = std::make_unique<Credits>(pc());
+    credits_ = std::make_unique<Credits>(machine());
     EXPECT_TRUE(startUp(*credits_, argument));
     startShow(*credits_);
     return *credits_;
@@ -50,7 +50,7 @@ TEST(CreditsPacing, ArgumentSelectsWindowAndCount) {
 }
 
 TEST_F(CreditsTest, WithoutAPlayerItExitsWithOneOnAnOliveScreen) {
-  pc::Program program{pc(), "lumenf.005", "2"};
+  pc::Program program{machine(), "lumenf.005", "2"};
   EXPECT_EQ(main(program), 1);
   auto d = dac();
   for (size_t e = 0; e < 256; ++e) {
@@ -58,8 +58,8 @@ TEST_F(CreditsTest, WithoutAPlayerItExitsWithOneOnAnOliveScreen) {
     ASSERT_EQ(d[e * 3 + 1], 16);
     ASSERT_EQ(d[e * 3 + 2], 0);
   }
-  EXPECT_EQ(pc().vga().sequencerRegister(4), 0x0E);  // chained again
-  EXPECT_EQ(pc().vga().crtcRegister(0x14), 0x40);
+  EXPECT_EQ(machine().vga().sequencerRegister(4), 0x0E);  // chained again
+  EXPECT_EQ(machine().vga().crtcRegister(0x14), 0x40);
 }
 
 TEST_F(CreditsTest, StartUpStartsTheMusicAndShowsTheCreditsColours) {
@@ -136,12 +136,12 @@ TEST_F(CreditsTest, PhasesResetAndStartTheTerminal) {
 TEST_F(CreditsTest, AKeyBeforeTheLoopIsFlushedALaterOneSeenWithinSixteenPasses) {
   withPlayer();
   setTicks(0);
-  Credits c(pc());
+  Credits c(machine());
   ASSERT_TRUE(startUp(c, "2"));
   pressKey(0x39);  // Space, before the buffer is emptied
-  ASSERT_FALSE(pc().bios().keyBufferEmpty());
+  ASSERT_FALSE(machine().bios().keyBufferEmpty());
   startShow(c);
-  EXPECT_TRUE(pc().bios().keyBufferEmpty());
+  EXPECT_TRUE(machine().bios().keyBufferEmpty());
   uint32_t t = 0;
   for (int i = 0; i < 40; ++i) {
     setTicks(t++);
@@ -153,7 +153,7 @@ TEST_F(CreditsTest, AKeyBeforeTheLoopIsFlushedALaterOneSeenWithinSixteenPasses) 
     setTicks(t++);
     runPass(c);
   }
-  EXPECT_TRUE(pc().bios().keyBufferEmpty());
+  EXPECT_TRUE(machine().bios().keyBufferEmpty());
   EXPECT_FALSE(c.ending);
   pressKey(0x39);
   for (int i = 0; i < 16 && !c.ending; ++i) {
@@ -189,7 +189,7 @@ TEST_F(CreditsTest, TheLastEntryEndsAfterExactlyThirtyTwoPasses) {
     ASSERT_LE(d[e * 3 + 1], 1);
   }
   shutDown(c);
-  EXPECT_EQ(pc().vga().mode(), 3);
+  EXPECT_EQ(machine().vga().mode(), 3);
   EXPECT_EQ(player().at(runtime::kBlockAbort), 0);
 }
 
@@ -221,7 +221,7 @@ TEST_F(CreditsTest, EscapeFadesTheSameWayThenStopsTheShow) {
             (std::vector<uint8_t>{32, 16, 0, 0}));
   shutDown(c);
   EXPECT_EQ(player().at(runtime::kBlockAbort), 1);
-  EXPECT_EQ(pc().vga().mode(), 3);
+  EXPECT_EQ(machine().vga().mode(), 3);
 }
 
 }  // namespace
@@ -254,15 +254,15 @@ class FastTicks : public pc::Device {
 TEST_F(CreditsTest, MainRunsTheWholeScriptAndReturnsToTextMode) {
   withPlayer();
   player().set(runtime::kBlockVolume, 64);
-  FastTicks ticks(pc(), player());
-  pc().addDevice(&ticks);
-  pc::Program program{pc(), "lumenf.005", "3"};
+  FastTicks ticks(machine(), player());
+  machine().addDevice(&ticks);
+  pc::Program program{machine(), "lumenf.005", "3"};
   EXPECT_EQ(main(program), 0);
-  pc().removeDevice(&ticks);
-  EXPECT_EQ(pc().vga().mode(), 3);
+  machine().removeDevice(&ticks);
+  EXPECT_EQ(machine().vga().mode(), 3);
   EXPECT_EQ(player().at(runtime::kBlockVolume), 0);
   EXPECT_EQ(player().at(runtime::kBlockAbort), 0);
-  EXPECT_GT(pc().read32(player().block() + runtime::kBlockTicks), 13394u);
+  EXPECT_GT(machine().read32(player().block() + runtime::kBlockTicks), 13394u);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void resetLiquid(Liquid& liquid);
 void fillBackground(Liquid& liquid);
 // One step from the newest field into the other; the caller flips parity.
 void liquidStep(Liquid& liquid, int shift);
-void renderLiquid(pc::Machine& pc, Liquid& liquid);
+void renderLiquid(pc::Machine& machine, Liquid& liquid);
 // The sky's colour on screen row y: the background picture above row 115,
 // the flat liquid's band (y + 1) below it.
 uint8_t skyColour(const Liquid& liquid, int offset);
@@ -73,7 +73,7 @@ uint8_t skyColour(const Liquid& liquid, int offset);
 // memory holds when it was right as they began.
 class ScreenPixels {
  public:
-  ScreenPixels(pc::Machine& pc, Liquid& liquid);
+  ScreenPixels(pc::Machine& machine, Liquid& liquid);
   ~ScreenPixels();
   ScreenPixels(const ScreenPixels&) = delete;
   ScreenPixels& operator=(const ScreenPixels&) = delete;

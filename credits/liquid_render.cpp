@@ -155,7 +155,8 @@ bool neededBytes(const uint8_t* __restrict first, const uint8_t* __restrict know
 
 // Each column's rows from its first row down: the bytes video memory lacks,
 // in runs along each row.
-void sendRows(pc::Machine& pc, Liquid& liquid, const std::array<int16_t, kFieldRows>& firstRow) {
+void sendRows(pc::Machine& machine, Liquid& liquid,
+              const std::array<int16_t, kFieldRows>& firstRow) {
   uint8_t first[kWidth];
   for (int x = 0; x < kWidth; ++x) first[x] = uint8_t(firstRow[size_t(x / 2)]);
   const int top = *std::min_element(firstRow.begin(), firstRow.end());
@@ -174,7 +175,7 @@ void sendRows(pc::Machine& pc, Liquid& liquid, const std::array<int16_t, kFieldR
     for (int i = 0; i < kWords; ++i)
       word[i] = uint8_t((eightAt(need + 8 * i) != 0) | (eightAt(stale + 8 * i) != 0) << 1);
     auto send = [&](int x, int end) {
-      pc.writeBytes(kScreen + uint32_t(y * kWidth + x), drawn + x, uint32_t(end - x));
+      machine.writeBytes(kScreen + uint32_t(y * kWidth + x), drawn + x, uint32_t(end - x));
       std::memcpy(onScreen + x, drawn + x, size_t(end - x));
     };
     for (int i = 0; i < kWords;) {
@@ -216,8 +217,8 @@ void sendRows(pc::Machine& pc, Liquid& liquid, const std::array<int16_t, kFieldR
 
 // True while video memory is as the liquid's record says: nobody else
 // wrote it since, and the write path is a plain store.
-bool screenKnown(pc::Machine& pc, const Liquid& liquid) {
-  const uint64_t token = pc.vga().writeToken();
+bool screenKnown(pc::Machine& machine, const Liquid& liquid) {
+  const uint64_t token = machine.vga().writeToken();
   return token != pc::Vga::kNoWriteToken && token == liquid.sentToken;
 }
 
@@ -228,12 +229,12 @@ uint8_t skyColour(const Liquid& liquid, int offset) {
   return y < kSkyRows ? liquid.background[size_t(offset)] : uint8_t(y + 1);
 }
 
-void renderLiquid(pc::Machine& pc, Liquid& liquid) {
+void renderLiquid(pc::Machine& machine, Liquid& liquid) {
   // Each column writes a run of rows from row 199 upwards (liquid, then the
   // sky where it sank), every pixel once; nothing in between is a poll
   // point, so the screen ends the same when the rows go out in runs, and
   // bytes video memory already holds need not go at all.
-  const bool known = screenKnown(pc, liquid);
+  const bool known = screenKnown(machine, liquid);
   if (!known) std::fill(liquid.knownFrom.begin(), liquid.knownFrom.end(), kNotKnown);
   const int16_t* field = liquid.newest();
   std::array<int16_t, kFieldRows> firstRow;
@@ -251,12 +252,12 @@ void renderLiquid(pc::Machine& pc, Liquid& liquid) {
     liquid.paintedTops = liquid.tops;
     liquid.painted = true;
   }
-  sendRows(pc, liquid, firstRow);
-  liquid.sentToken = pc.vga().writeToken();
+  sendRows(machine, liquid, firstRow);
+  liquid.sentToken = machine.vga().writeToken();
 }
 
-ScreenPixels::ScreenPixels(pc::Machine& pc, Liquid& liquid)
-    : pc_(pc), liquid_(liquid), known_(screenKnown(pc, liquid)) {}
+ScreenPixels::ScreenPixels(pc::Machine& machine, Liquid& liquid)
+    : pc_(machine), liquid_(liquid), known_(screenKnown(machine, liquid)) {}
 
 ScreenPixels::~ScreenPixels() {
   if (known_) liquid_.sentToken = pc_.vga().writeToken();

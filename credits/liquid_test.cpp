@@ -18,7 +18,7 @@ class LiquidTest : public testing::CreditsFixture {
   LiquidTest() {
     resetLiquid(liquid);
     fillBackground(liquid);
-    pc().writeBlock(0xA0000, liquid.background.data(), uint32_t(liquid.background.size()));
+    machine().writeBlock(0xA0000, liquid.background.data(), uint32_t(liquid.background.size()));
   }
   int16_t& height(int row, int cell) { return liquid.newest()[row * kFieldCells + cell]; }
   int topRow(int column) { return (liquid.tops[size_t(column)] - 2 * column) / 320; }
@@ -26,7 +26,7 @@ class LiquidTest : public testing::CreditsFixture {
 };
 
 TEST_F(LiquidTest, FlatLiquidContinuesTheSkyBands) {
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(pixel(x, y), y + 1) << x << "," << y;
   for (int j = 0; j < kFieldRows; ++j) EXPECT_EQ(liquid.tops[size_t(j)], 114 * 320 + 2 * j);
@@ -34,7 +34,7 @@ TEST_F(LiquidTest, FlatLiquidContinuesTheSkyBands) {
 
 TEST_F(LiquidTest, AHighFrontCellHidesTheCellsBehindIt) {
   height(7, 0) = 100;
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   for (int y = 187; y < 200; ++y) {
     EXPECT_EQ(pixel(14, y), 200) << y;
     EXPECT_EQ(pixel(15, y), 200) << y;
@@ -46,17 +46,17 @@ TEST_F(LiquidTest, AHighFrontCellHidesTheCellsBehindIt) {
 }
 
 TEST_F(LiquidTest, TheSkyReturnsWhereTheLiquidSank) {
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   // A letter drawn into the sky behind a column the liquid then covers.
   liquid.background[50 * 320 + 20] = 222;
   for (int k = 0; k < kFieldCells; ++k) height(10, k) = 600;
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   EXPECT_LT(topRow(10), 50);
   EXPECT_GE(pixel(20, 60), 116);  // liquid colours, not the sky's
   EXPECT_GE(pixel(21, 50), 116);
   // A dent deeper than the flat surface: the liquid sinks below row 114.
   for (int k = 0; k < kFieldCells; ++k) height(10, k) = -300;
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   int top = topRow(10);
   EXPECT_GT(top, 114);
   EXPECT_EQ(pixel(20, 50), 222);
@@ -69,11 +69,11 @@ TEST_F(LiquidTest, TheSkyReturnsWhereTheLiquidSank) {
 
 TEST_F(LiquidTest, TallLiquidStopsAtTheTopRow) {
   for (int k = 0; k < kFieldCells; ++k) height(3, k) = 30000;
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   EXPECT_EQ(pixel(6, 0), 200);
   EXPECT_LT(liquid.tops[3], 0);
   for (int k = 0; k < kFieldCells; ++k) height(3, k) = 0;
-  renderLiquid(pc(), liquid);
+  renderLiquid(machine(), liquid);
   for (int y = 0; y < 200; ++y) ASSERT_EQ(pixel(6, y), y + 1) << y;
 }
 
@@ -180,7 +180,7 @@ namespace {
 
 // The drawing as the liquid renderer once wrote it: byte by byte, column by
 // column, straight to the screen.
-void renderLiquidByBytes(pc::Machine& pc, Liquid& liquid) {
+void renderLiquidByBytes(pc::Machine& machine, Liquid& liquid) {
   const int16_t* field = liquid.newest();
   for (int j = 0; j < kFieldRows; ++j) {
     const int16_t* h = field + j * kFieldCells;
@@ -193,15 +193,15 @@ void renderLiquidByBytes(pc::Machine& pc, Liquid& liquid) {
       if (d <= 0) continue;
       horizon = h[k] | 7;
       for (; d > 0 && pos >= 0; d -= 8, pos -= 320) {
-        pc.write8(0xA0000 + uint32_t(pos), uint8_t(colour));
-        pc.write8(0xA0000 + uint32_t(pos) + 1, uint8_t(colour));
+        machine.write8(0xA0000 + uint32_t(pos), uint8_t(colour));
+        machine.write8(0xA0000 + uint32_t(pos) + 1, uint8_t(colour));
       }
     }
     int32_t old = liquid.tops[size_t(j)];
     liquid.tops[size_t(j)] = pos;
     for (int32_t at = pos; at > old; at -= 320) {
-      pc.write8(0xA0000 + uint32_t(at), skyColour(liquid, at));
-      pc.write8(0xA0000 + uint32_t(at) + 1, skyColour(liquid, at + 1));
+      machine.write8(0xA0000 + uint32_t(at), skyColour(liquid, at));
+      machine.write8(0xA0000 + uint32_t(at) + 1, skyColour(liquid, at + 1));
     }
   }
 }

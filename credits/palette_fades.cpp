@@ -27,24 +27,24 @@ Palette flat(uint8_t r, uint8_t g, uint8_t b) {
 
 }  // namespace
 
-void writeDac(pc::Machine& pc, const uint8_t* source, int first, int count) {
-  pc.outb(0x3C8, uint8_t(first));
-  for (int i = 0; i < count * 3; ++i) pc.outb(0x3C9, source[i]);
+void writeDac(pc::Machine& machine, const uint8_t* source, int first, int count) {
+  machine.outb(0x3C8, uint8_t(first));
+  for (int i = 0; i < count * 3; ++i) machine.outb(0x3C9, source[i]);
 }
 
-void readDac(pc::Machine& pc, uint8_t* dest, int first, int count) {
-  pc.outb(0x3C7, uint8_t(first));
-  for (int i = 0; i < count * 3; ++i) dest[i] = pc.inb(0x3C9);
+void readDac(pc::Machine& machine, uint8_t* dest, int first, int count) {
+  machine.outb(0x3C7, uint8_t(first));
+  for (int i = 0; i < count * 3; ++i) dest[i] = machine.inb(0x3C9);
 }
 
-void waitNextRetrace(pc::Machine& pc) {
-  while (pc.inb(0x3DA) & 8) {
+void waitNextRetrace(pc::Machine& machine) {
+  while (machine.inb(0x3DA) & 8) {
   }
-  while (!(pc.inb(0x3DA) & 8)) {
+  while (!(machine.inb(0x3DA) & 8)) {
   }
 }
 
-void fadePalette(pc::Machine& pc, const Palette& from, const Palette& to, int steps) {
+void fadePalette(pc::Machine& machine, const Palette& from, const Palette& to, int steps) {
   Palette current = from;
   steps = std::min(steps, 64);
   for (int d = steps; d >= 1; --d) {
@@ -53,22 +53,22 @@ void fadePalette(pc::Machine& pc, const Palette& from, const Palette& to, int st
       int v = current[i] + diff / d;
       if (v >= 0 && v <= 63) current[i] = uint8_t(v);
     }
-    waitNextRetrace(pc);
-    writeDac(pc, current.data(), 0, 256);
+    waitNextRetrace(machine);
+    writeDac(machine, current.data(), 0, 256);
   }
 }
 
-void fadeToColour(pc::Machine& pc, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
+void fadeToColour(pc::Machine& machine, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
                   int steps) {
-  fadePalette(pc, palette, flat(r, g, b), steps);
+  fadePalette(machine, palette, flat(r, g, b), steps);
 }
 
-void fadeFromColour(pc::Machine& pc, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
+void fadeFromColour(pc::Machine& machine, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
                     int steps) {
-  fadePalette(pc, flat(r, g, b), palette, steps);
+  fadePalette(machine, flat(r, g, b), palette, steps);
 }
 
-void exitFadeStep(pc::Machine& pc, Palette& palette, int level) {
+void exitFadeStep(pc::Machine& machine, Palette& palette, int level) {
   level = std::clamp(level, 0, 32);
   const uint8_t* row = kDivider.t[level];
   for (size_t e = 1; e < 256; ++e) {
@@ -81,7 +81,7 @@ void exitFadeStep(pc::Machine& pc, Palette& palette, int level) {
       c[k] = uint8_t(y - row[y]);
     }
   }
-  writeDac(pc, palette.data(), 0, 256);
+  writeDac(machine, palette.data(), 0, 256);
 }
 
 Palette workingPalette(const uint8_t* stored) {

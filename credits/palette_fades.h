@@ -13,22 +13,22 @@ namespace credits {
 
 using Palette = std::array<uint8_t, 768>;
 
-void writeDac(pc::Machine& pc, const uint8_t* source, int first, int count);
-void readDac(pc::Machine& pc, uint8_t* dest, int first, int count);
+void writeDac(pc::Machine& machine, const uint8_t* source, int first, int count);
+void readDac(pc::Machine& machine, uint8_t* dest, int first, int count);
 // Waits out a retrace in progress, then for the start of the next one.
-void waitNextRetrace(pc::Machine& pc);
+void waitNextRetrace(pc::Machine& machine);
 
 // `steps` retraces (at most 64), each moving every component by
 // (to - current) / d for d = steps ... 1, so the last lands on `to`.
-void fadePalette(pc::Machine& pc, const Palette& from, const Palette& to, int steps);
-void fadeToColour(pc::Machine& pc, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
+void fadePalette(pc::Machine& machine, const Palette& from, const Palette& to, int steps);
+void fadeToColour(pc::Machine& machine, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
                   int steps);
-void fadeFromColour(pc::Machine& pc, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
+void fadeFromColour(pc::Machine& machine, const Palette& palette, uint8_t r, uint8_t g, uint8_t b,
                     int steps);
 
 // One step of the ending, level 32 down to 1, on entries 1..255; written at
 // once, without a retrace wait. Red must be at most 62 (workingPalette).
-void exitFadeStep(pc::Machine& pc, Palette& palette, int level);
+void exitFadeStep(pc::Machine& machine, Palette& palette, int level);
 
 // The stored palette with every red of 63 lowered to 62, so that the exit
 // fade's red index stays inside the divider table.

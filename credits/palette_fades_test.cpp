@@ -32,9 +32,9 @@ TEST_F(PaletteFadesTest, StepsAreCappedAtSixtyFourAndZeroStepsDrawNothing) {
   for (Case c : {Case{100, 64}, Case{0, 0}, Case{5, 5}}) {
     SCOPED_TRACE(c.steps);
     Palette before = dac();
-    uint64_t frames = pc().vga().framesCompleted();
-    fadePalette(pc(), flat(0), flat(40), c.steps);
-    uint64_t passed = pc().vga().framesCompleted() - frames;
+    uint64_t frames = machine().vga().framesCompleted();
+    fadePalette(machine(), flat(0), flat(40), c.steps);
+    uint64_t passed = machine().vga().framesCompleted() - frames;
     EXPECT_GE(passed + 1, c.retraces);
     EXPECT_LE(passed, c.retraces);
     if (c.steps == 0)
@@ -46,13 +46,13 @@ TEST_F(PaletteFadesTest, StepsAreCappedAtSixtyFourAndZeroStepsDrawNothing) {
 
 TEST_F(PaletteFadesTest, BlackToWhiteInSixtyThreeStepsRisesOneAStep) {
   Palette black = flat(0);
-  writeDac(pc(), black.data(), 0, 256);
-  waitNextRetrace(pc());
+  writeDac(machine(), black.data(), 0, 256);
+  waitNextRetrace(machine());
   DacRecorder frames;
-  pc().setFrameSink(&frames);
-  fadePalette(pc(), flat(0), flat(63), 63);
-  waitNextRetrace(pc());
-  pc().setFrameSink(nullptr);
+  machine().setFrameSink(&frames);
+  fadePalette(machine(), flat(0), flat(63), 63);
+  waitNextRetrace(machine());
+  machine().setFrameSink(nullptr);
   // Each value shows from the frame after its retrace; collect the distinct
   // values in order.
   std::vector<int> seen;
@@ -71,10 +71,10 @@ TEST_F(PaletteFadesTest, DifferenceIsSignedAndTruncatesTowardZero) {
   from[3] = 0;
   to[3] = 5;
   DacRecorder frames;
-  pc().setFrameSink(&frames);
-  fadePalette(pc(), from, to, 2);
-  waitNextRetrace(pc());
-  pc().setFrameSink(nullptr);
+  machine().setFrameSink(&frames);
+  fadePalette(machine(), from, to, 2);
+  waitNextRetrace(machine());
+  machine().setFrameSink(nullptr);
   std::vector<std::pair<int, int>> seen;
   for (const auto& d : frames.frames)
     if (seen.empty() || seen.back() != std::pair<int, int>(d[0], d[3]))
@@ -97,7 +97,7 @@ TEST_F(PaletteFadesTest, ExitFadeEndsInDarkRedAndLeavesEntryZero) {
   p[2] = 63;
   Palette start = p;
   for (int level = 32; level >= 1; --level) {
-    exitFadeStep(pc(), p, level);
+    exitFadeStep(machine(), p, level);
     for (size_t i = 3; i < 768; ++i) ASSERT_LE(p[i], 63) << "level " << level << " index " << i;
     EXPECT_EQ(p[0], 62);
     EXPECT_EQ(p[1], 63);

@@ -35,7 +35,7 @@ class StoredText : public testing::CreditsFixture {
   // Types the whole stream, one pass a tick (faster than it asks for), and
   // keeps each screen as it stood just before it was cleared, and the last.
   std::vector<std::string> pages() {
-    TerminalScreen s{pc(), liquid, term};
+    TerminalScreen s{machine(), liquid, term};
     resetTerminal(s);
     startTyping(s, 150);
     std::vector<std::string> out;

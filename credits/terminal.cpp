@@ -52,7 +52,7 @@ bool next(Terminal& t, uint8_t& b) {
 
 void drawGlyph(TerminalScreen& s, int x, int y, uint8_t g, int colour) {
   const uint8_t* rows = s.term.font ? s.term.font + size_t(g) * 16 : nullptr;
-  ScreenPixels screen(s.pc, s.liquid);
+  ScreenPixels screen(s.machine, s.liquid);
   for (int r = 0; r < 16; ++r) {
     uint8_t bits = rows ? rows[r] : 0;
     int py = y + 2 * r;
@@ -64,7 +64,7 @@ void drawGlyph(TerminalScreen& s, int x, int y, uint8_t g, int colour) {
 }
 
 void drawCell(TerminalScreen& s, int x, int y, int colour) {
-  ScreenPixels screen(s.pc, s.liquid);
+  ScreenPixels screen(s.machine, s.liquid);
   for (int r = 0; r < 16; ++r) {
     int py = y + 2 * r;
     uint8_t sky = uint8_t(py + 1);

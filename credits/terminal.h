@@ -34,7 +34,7 @@ struct Terminal {
 // What the terminal draws on: the screen and the liquid's background
 // picture and column tops.
 struct TerminalScreen {
-  pc::Machine& pc;
+  pc::Machine& machine;
   Liquid& liquid;
   Terminal& term;
 };

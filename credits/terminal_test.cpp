@@ -24,8 +24,8 @@ class TerminalTest : public testing::CreditsFixture {
   TerminalTest() {
     resetLiquid(liquid);
     fillBackground(liquid);
-    pc().writeBlock(0xA0000, liquid.background.data(), uint32_t(liquid.background.size()));
-    renderLiquid(pc(), liquid);
+    machine().writeBlock(0xA0000, liquid.background.data(), uint32_t(liquid.background.size()));
+    renderLiquid(machine(), liquid);
     term.font = font.data();
   }
   void setStream(const std::vector<uint8_t>& bytes) {
@@ -41,11 +41,11 @@ class TerminalTest : public testing::CreditsFixture {
   uint8_t dot(int column, int r) { return pixel(8 + 18 * column, 10 + 34 * r); }
   std::vector<uint8_t> screenAndSky() {
     std::vector<uint8_t> out(320 * 115);
-    pc().readBlock(0xA0000, out.data(), uint32_t(out.size()));
+    machine().readBlock(0xA0000, out.data(), uint32_t(out.size()));
     out.insert(out.end(), liquid.background.begin(), liquid.background.end());
     return out;
   }
-  TerminalScreen screen() { return {pc(), liquid, term}; }
+  TerminalScreen screen() { return {machine(), liquid, term}; }
 
   std::vector<uint8_t> font = testFont();
   std::vector<uint8_t> stream;
@@ -227,7 +227,7 @@ TEST_F(TerminalTest, LettersUnderTheLiquidGoOnlyIntoTheSkyPicture) {
   runCommand(s, '0');
   // The liquid covers column pair 4 (x 8, 9) up to row 5.
   liquid.tops[4] = 5 * 320 + 8;
-  pc().write8(0xA0000 + 10 * 320 + 8, 117);
+  machine().write8(0xA0000 + 10 * 320 + 8, 117);
   drawGlyph(s, 8, 10, 'M', 201);
   EXPECT_EQ(pixel(8, 10), 117);
   EXPECT_EQ(liquid.background[10 * 320 + 8], 201);

@@ -99,7 +99,7 @@ void warpUpdate(WarpState& s, const runtime::CosTable& cos, uint32_t n) {
 
 void logoWarp(IntroPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   WarpState s;
   runtime::clearVideo(m, 0, 49152);
   runtime::setStartAddress(m, 0);

@@ -16,7 +16,7 @@ constexpr const char* kImageMemory = "Error de memoria en imagebuf.\r\n";
 
 void startIntro(IntroPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   rt.playerCommand(1);
   runtime::setUnchained(m);
   runtime::blackPalette(m);
@@ -35,29 +35,29 @@ void runIntro(IntroPart& part) {
   runtime::Runtime& rt = part.rt;
   if (rt.stopKey != runtime::kStopEsc) {
     rt.stopKey = runtime::kStopNone;
-    rt.pc.trace("slot", {{"number", int64_t(1)}, {"name", std::string("title water")}});
+    rt.machine.trace("slot", {{"number", int64_t(1)}, {"name", std::string("title water")}});
     titleWater(part);
   }
   // A Space in the water (stopKey still 39h) skips the zoom as well.
   if (rt.stopKey == runtime::kStopNone) {
-    rt.pc.trace("slot", {{"number", int64_t(2)}, {"name", std::string("spinning zoom")}});
+    rt.machine.trace("slot", {{"number", int64_t(2)}, {"name", std::string("spinning zoom")}});
     spinningZoom(part);
   }
   if (rt.stopKey != runtime::kStopEsc) {
     rt.stopKey = runtime::kStopNone;
-    rt.pc.trace("slot", {{"number", int64_t(3)}, {"name", std::string("logo warp")}});
+    rt.machine.trace("slot", {{"number", int64_t(3)}, {"name", std::string("logo warp")}});
     logoWarp(part);
   }
   // The logo stays up until the music's end mark or a key.
   while (rt.stopKey == runtime::kStopNone) {
     if (rt.player.playerMark(3) != 0) break;
     rt.playerCommand(2);
-    rt.pc.idle();  // nothing to compute: let time run to the next event
+    rt.machine.idle();  // nothing to compute: let time run to the next event
   }
 }
 
 int main(pc::Program& program) {
-  IntroPart part(program.pc);
+  IntroPart part(program.machine);
   part.rt.startUp();
   startIntro(part);
   runIntro(part);

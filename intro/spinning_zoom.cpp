@@ -50,7 +50,7 @@ void buildZoomTexture(pc::Machine& m, uint8_t* texture) {
 
 void spinningZoom(IntroPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   if (rt.stopKey != runtime::kStopNone) return;
   uint8_t* texture = rt.ram(part.zoomTexture, 65536);
   buildZoomTexture(m, texture);

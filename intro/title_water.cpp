@@ -181,7 +181,9 @@ void renderHeights(pc::Machine& m, const uint8_t* field, uint32_t page, bool all
 
 uint8_t* WaterRun::field(uint32_t linear) { return part.rt.ram(linear, kFieldBytes); }
 
-void WaterRun::palette(uint32_t offset) { runtime::setPalette(part.rt.pc, 0, 256, block + offset); }
+void WaterRun::palette(uint32_t offset) {
+  runtime::setPalette(part.rt.machine, 0, 256, block + offset);
+}
 
 bool WaterRun::runSteps(int target, bool damped) {
   runtime::Runtime& rt = part.rt;
@@ -198,11 +200,11 @@ bool WaterRun::runSteps(int target, bool damped) {
     rt.playerCommand(2);
     if (pageDrawn != pageShown) {
       // A new page gets every plane at once before it is shown.
-      renderHeights(rt.pc, field(previous), pageDrawn, true, parity, &written);
-      runtime::setStartAddress(rt.pc, uint16_t(pageDrawn * kPageBytes));
+      renderHeights(rt.machine, field(previous), pageDrawn, true, parity, &written);
+      runtime::setStartAddress(rt.machine, uint16_t(pageDrawn * kPageBytes));
       pageShown = pageDrawn;
     } else {
-      renderHeights(rt.pc, field(previous), pageDrawn, false, parity, &written);
+      renderHeights(rt.machine, field(previous), pageDrawn, false, parity, &written);
     }
     std::swap(current, previous);
     parity = 1 - parity;
@@ -211,7 +213,7 @@ bool WaterRun::runSteps(int target, bool damped) {
 
 void titleWater(IntroPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   const runtime::MemoryMark mark = rt.markMemory();
   const uint32_t blockLinear = rt.allocOrPanic(kWaterBlock, kNoMemory);
   uint8_t* block = rt.ram(blockLinear, kWaterBlock);

@@ -5,7 +5,7 @@
 namespace launcher {
 
 int main(pc::Program& program) {
-  pc::Dos& dos = program.pc.dos();
+  pc::Dos& dos = program.machine.dos();
   // Only the first argument counts; it becomes the setup's whole tail.
   const std::vector<std::string> args = program.args();
   const std::string tail = args.empty() ? std::string() : args.front();

@@ -49,7 +49,7 @@ class LauncherRig {
     dos().registerProgram(name, [this, name, ends, runs](pc::Program& p) {
       log.push_back(name + "(" + p.tail + ")");
       const Stand s = ends[std::min((*runs)++, ends.size() - 1)];
-      if (s.type) p.pc.dos().terminate(s.code, s.type);
+      if (s.type) p.machine.dos().terminate(s.code, s.type);
       return int(s.code);
     });
   }

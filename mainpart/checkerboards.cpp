@@ -136,7 +136,7 @@ void drawBoard(const BoardFrame& f, uint8_t* image) {
 
 void checkerboards(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
   runtime::MemoryMark mark = rt.markMemory();

@@ -142,9 +142,9 @@ struct HookGuard {
 
 void translucentCube(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   runtime::MemoryMark mark = rt.markMemory();
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
 
   runtime::setPlanar16(m);
   runtime::setPalette(m, 0, 16, kCubePalette.data());
@@ -174,7 +174,7 @@ void translucentCube(MainPart& part) {
   std::copy(kCubeModel.begin(), kCubeModel.end(), work);
   pyramid.model = finer.model = work;
 
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
   CubeMotion motion;
   uint16_t pulseAngle = 0;
   uint32_t elapsed = 0;

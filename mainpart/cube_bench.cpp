@@ -17,7 +17,7 @@ void BM_CubeFrame(benchmark::State& state) {
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
   runtime::buildCosTable(rt.cosTable);
-  runtime::setPlanar16(rt.pc);
+  runtime::setPlanar16(rt.machine);
   std::array<uint16_t, 3> angles{};
   std::array<int32_t, 3> position{0, 0, 600};  // the nearest bounce: the largest picture
   std::array<runtime::Vec3, kCubeVertices> work = kCubeModel;
@@ -35,7 +35,7 @@ void BM_CubeFrame(benchmark::State& state) {
     object.faces = finerFaces.data();
     object.faceCount = kCubeFinerFaces;
   }
-  if (!runtime::allocObjectArrays(rt.pc, rt.memory, object)) {
+  if (!runtime::allocObjectArrays(rt.machine, rt.memory, object)) {
     state.SkipWithError("no memory for the object");
     return;
   }
@@ -44,9 +44,9 @@ void BM_CubeFrame(benchmark::State& state) {
   uint16_t pulse = 0;
   CubeMotion motion;
   for (auto _ : state) {
-    runtime::clearVideo(rt.pc, page, kCubePageBytes);
+    runtime::clearVideo(rt.machine, page, kCubePageBytes);
     pulseCubeModel(rt.cosTable, pulse, work.data());
-    renderCubeObject(rt.cosTable, rt.pc, poly, object, page);
+    renderCubeObject(rt.cosTable, rt.machine, poly, object, page);
     stepCubeMotion(motion, angles.data(), 0);
     pulse = uint16_t(pulse + 93);
     page = page == 16000 ? 0 : page + kCubePageBytes;

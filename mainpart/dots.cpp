@@ -173,7 +173,7 @@ uint16_t dotOffset(const runtime::CosTable& cos, Dot dot, uint16_t theta) {
 }
 
 void drawDotsFrame(runtime::Runtime& rt, DotsState& s) {
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   HitWriter hits(s.hits);
   uint16_t theta = s.baseAngle;
   // Erase the old pair and draw the new one, only for dots that moved.
@@ -206,7 +206,7 @@ void advanceDots(runtime::Runtime& rt, DotsState& s) {
 
 void dotsEffect(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   runtime::MemoryMark mark = rt.markMemory();
   uint32_t dots = rt.allocOrPanic(4 * kDotSlots, "Memoria 1 en SP");
   uint32_t buffer = rt.allocOrPanic(64000, "Memoria 2 en SP");
@@ -223,11 +223,11 @@ void dotsEffect(MainPart& part) {
   s.hits = rt.ram(buffer, 64000);
   std::memset(s.hits, 0, 64000);
   runtime::setStartAddress(m, 0);
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
   for (uint32_t k = 0; k < 10; ++k) storeDot(s.dots, k, makeDot(rt.cosTable, k));
 
   while (rt.player.playerMark(0) == 0 && rt.stopKey == runtime::kStopNone) {
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
     drawDotsFrame(rt, s);
     s.framesPassed = rt.waitFrames(1);
     advanceDots(rt, s);

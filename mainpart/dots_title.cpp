@@ -36,7 +36,7 @@ int titleFrames(uint32_t limit) {
 
 void dotsTitle(MainPart& part, uint32_t picture) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
   rt.loadFile("24000.pix", picture, 64000);

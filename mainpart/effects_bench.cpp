@@ -20,7 +20,7 @@ void BM_MeltFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
-  runtime::setUnchained(rt.pc);
+  runtime::setUnchained(rt.machine);
   uint32_t table = rt.allocPreferHigh(4 * kMeltPixels);
   uint32_t a = rt.allocPreferHigh(kMeltPixels), b = rt.allocPreferHigh(kMeltPixels);
   makeTable(rt, table);
@@ -28,7 +28,7 @@ void BM_MeltFrame(benchmark::State& state) {
   uint32_t page = 0;
   for (auto _ : state) {
     meltFrameFrom(rt.ram(b, kMeltPixels), sources.data(), rt.ram(a, kMeltPixels));
-    runtime::putPlanes(rt.pc, page, a, 16000);
+    runtime::putPlanes(rt.machine, page, a, 16000);
     page = page == 32000 ? 0 : page + 16000;
     std::swap(a, b);
   }
@@ -42,8 +42,8 @@ void BM_DotsFrame(benchmark::State& state) {
   runtime::Runtime& rt = part.rt;
   runtime::buildCosTable(rt.cosTable);
   // The screen the effect finds: mode 13h (its window at A0000h), chained.
-  runtime::setUnchained(rt.pc);
-  runtime::rechain(rt.pc);
+  runtime::setUnchained(rt.machine);
+  runtime::rechain(rt.machine);
   std::vector<uint8_t> dots(4 * kDotSlots), positions(4 * kDotSlots), hits(64000);
   DotsState s;
   s.dots = dots.data();
@@ -66,8 +66,8 @@ void BM_ShatterFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
-  runtime::setUnchained(rt.pc);
-  runtime::fillVideo(rt.pc, 48000, 16000, 7);
+  runtime::setUnchained(rt.machine);
+  runtime::fillVideo(rt.machine, 48000, 16000, 7);
   const ShardTable start = launchShards(rt.rng);
   ShardTable shards = start;
   Polygon poly;
@@ -78,8 +78,8 @@ void BM_ShatterFrame(benchmark::State& state) {
       frame = 0;
       shards = start;
     }
-    runtime::copyVideo(rt.pc, page, 48000, 16000);
-    moveAndDrawShards(rt.pc, shards, poly, 1, page);
+    runtime::copyVideo(rt.machine, page, 48000, 16000);
+    moveAndDrawShards(rt.machine, shards, poly, 1, page);
     page = page == 32000 ? 0 : page + 16000;
   }
   runtime::reportAgainstDisplayFrame(state);

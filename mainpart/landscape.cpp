@@ -31,7 +31,7 @@ uint32_t memberSize(runtime::Runtime& rt, const std::string& name) {
 
 }  // namespace
 
-LandscapeFlight::LandscapeFlight(MainPart& part) : part_(part), rt_(part.rt), m_(part.rt.pc) {}
+LandscapeFlight::LandscapeFlight(MainPart& part) : part_(part), rt_(part.rt), m_(part.rt.machine) {}
 
 LandscapeFlight::~LandscapeFlight() {
   if (hookInstalled_) rt_.timer.frameHook = savedHook_;
@@ -126,7 +126,7 @@ void LandscapeFlight::openingTransition() {
   runtime::setPalette(m_, 0, 256, palette_.data());
   part_.palette = palette_;
   fade = -1;
-  rt_.pollPlayer(25);
+  rt_.pollPlayer(runtime::kCatchUpPolls);
 }
 
 bool LandscapeFlight::flying() const { return rt_.stopKey == 0 && fade < 128; }
@@ -136,7 +136,7 @@ void LandscapeFlight::frame() {
     moveAutopilot(cam, curves_, framesPassed_);
   else
     moveManual(cam, rt_.cosTable, framesPassed_);
-  rt_.pollPlayer(25);
+  rt_.pollPlayer(runtime::kCatchUpPolls);
   m_.outb(0x3C8, 0);
   for (int c = 0; c < 3; ++c) m_.outb(0x3C9, 0);
   framesPassed_ = rt_.waitFrames(1);
@@ -171,7 +171,7 @@ void LandscapeFlight::finish() {
   rt_.releaseMemory(mark_);
   rt_.timer.frameHook = savedHook_;
   hookInstalled_ = false;
-  rt_.pollPlayer(25);
+  rt_.pollPlayer(runtime::kCatchUpPolls);
   if (rt_.stopKey != 0) rt_.player.jumpUnlessMark(7, 0x193C);
 }
 

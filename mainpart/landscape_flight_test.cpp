@@ -112,12 +112,12 @@ using Body = std::function<void(MainPart&)>;
 pc::ExecResult run(MachineFixture& f, const Body& body) {
   pc::Machine& m = *f.machine;
   m.dos().registerProgram("test.004", [body](pc::Program& p) {
-    MainPart part(p.pc);
+    MainPart part(p.machine);
     part.rt.startUp();
-    runtime::setUnchained(p.pc);
-    runtime::fillVideo(p.pc, 0, 65536, 7);
+    runtime::setUnchained(p.machine);
+    runtime::fillVideo(p.machine, 0, 65536, 7);
     Bytes grey(768, 50);
-    runtime::setPalette(p.pc, 0, 256, grey.data());
+    runtime::setPalette(p.machine, 0, 256, grey.data());
     part.rt.takeOverTimer();
     body(part);
     part.rt.shutDown();

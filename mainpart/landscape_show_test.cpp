@@ -61,11 +61,11 @@ TEST(LandscapeShow, FliesTheGeneratedPathClearOfTheHillsAndFadesOnMark6) {
   size_t flightFirst = 0, flightLast = 0, fadeFirst = 0;
   uint32_t lastPathTime = 0;
   m.dos().registerProgram("test.004", [&](pc::Program& p) {
-    MainPart part(p.pc);
+    MainPart part(p.machine);
     part.rt.startUp();
-    runtime::setUnchained(p.pc);
+    runtime::setUnchained(p.machine);
     Bytes grey(768, 40);
-    runtime::setPalette(p.pc, 0, 256, grey.data());
+    runtime::setPalette(p.machine, 0, 256, grey.data());
     part.rt.takeOverTimer();
     m.setFrameSink(&log);
     LandscapeFlight flight(part);

@@ -189,7 +189,7 @@ class SpaceEveryFrame : public pc::FrameSink {
 class MemoryAtEachSlot : public pc::TraceSink {
  public:
   MemoryAtEachSlot(runtime::Runtime& rt, pc::TraceSink& next) : rt_(rt), next_(next) {
-    rt.pc.setTraceSink(this);
+    rt.machine.setTraceSink(this);
   }
   void line(const std::string& json) override {
     if (json.find("\"event\":\"slot\"") != std::string::npos) marks.push_back(rt_.markMemory());

@@ -76,7 +76,7 @@ void meltFrameFrom(const uint8_t* source, const uint16_t* sources, uint8_t* dest
 
 void screenMelt(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   runtime::MemoryMark mark = rt.markMemory();
   uint32_t table = rt.allocOrPanic(4 * kMeltPixels, "Memoria 1 en DLCP");
   uint32_t a = rt.allocOrPanic(kMeltPixels, "Memoria 2 en DLCP");
@@ -101,7 +101,7 @@ void screenMelt(MainPart& part) {
     std::swap(a, b);
   } while (n < kMeltFrames && rt.stopKey == runtime::kStopNone);
   rt.releaseMemory(mark);
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
 }
 
 }  // namespace mainpart

@@ -25,7 +25,7 @@ struct MorphRun {
   }
 
   void writeModes() {
-    pc::Machine& m = rt.pc;
+    pc::Machine& m = rt.machine;
     runtime::writeGraphics(m, 5, 0x00);
     runtime::writeGraphics(m, 1, 0x00);
     runtime::writeGraphics(m, 3, 0x00);
@@ -34,7 +34,7 @@ struct MorphRun {
 
   // x 0 ... 223 of the output buffer into the visible page.
   void copyOutput() {
-    pc::Machine& m = rt.pc;
+    pc::Machine& m = rt.machine;
     writeModes();
     const uint8_t* out = output();
     for (int p = 0; p < 4; ++p) {
@@ -55,7 +55,7 @@ struct MorphRun {
   }
 
   void drawNameBlock(int n, int block) {
-    pc::Machine& m = rt.pc;
+    pc::Machine& m = rt.machine;
     writeModes();
     const uint8_t* panel = rt.ram(d.name[n], kMorphNameBytes);
     for (int p = 0; p < 4; ++p) {
@@ -89,7 +89,7 @@ struct MorphRun {
     mesh(b, meshB);
     for (int p = 0; p <= 30;) {
       if (p >= 16 && names < 8) drawNameBlock(b, names++);
-      rt.pollPlayer(25);
+      rt.pollPlayer(runtime::kCatchUpPolls);
       inBetweenMesh(meshA, meshB, p, between);
       warp(target(), b, between);
       warp(source(), a, between);
@@ -100,7 +100,7 @@ struct MorphRun {
       int e = int((frames * 32) / 260);
       p = std::max(p + 1, e);
     }
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
     while (names < 8) drawNameBlock(b, names++);
     showPortrait(b);
     if (rt.stopKey != runtime::kStopNone) return 0;
@@ -109,8 +109,8 @@ struct MorphRun {
   }
 
   void run() {
-    pc::Machine& m = rt.pc;
-    rt.pollPlayer(25);
+    pc::Machine& m = rt.machine;
+    rt.pollPlayer(runtime::kCatchUpPolls);
     std::memset(part.palette.data(), 63, 768);
     runtime::setPalette(m, 0, 256, part.palette.data());
     runtime::clearVideo(m, 0, 65536);
@@ -130,7 +130,7 @@ struct MorphRun {
       rt.timer.queuePalette(part.palette.data(), 0, 256);
       fade += 1;
     };
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
 
     std::array<bool, kMorphPortraits> shown{};
     uint32_t hold = 70, last = 0;
@@ -164,7 +164,7 @@ struct MorphRun {
     rt.timer.frameHook = saved;
     rt.releaseMemory(d.mark);
     d.ready = false;
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
   }
 };
 

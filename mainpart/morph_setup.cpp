@@ -13,7 +13,7 @@ namespace {
 
 void scrollInInterlude(MainPart& part, uint32_t work) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   rt.loadFile("chaos4c2.pix", work, formats::kMorphInterludeBytes);
   rt.loadFile("chaos4c2.pal", part.palette.data(), formats::kPaletteBytes);
   runtime::blackPalette(m);
@@ -77,7 +77,7 @@ void morphSetUp(MainPart& part) {
   rt.timer.stopFrameTimer();
   rt.pollPlayer(3);
   rt.playerCommand(0);
-  runtime::setStartAddress(rt.pc, 16000);
+  runtime::setStartAddress(rt.machine, 16000);
 
   d.palette = rt.allocOrPanic(768, "Memory at MORPH_Do");
   d.work = rt.allocOrPanic(kMorphWorkBytes, "Memory at MORPH_Do");

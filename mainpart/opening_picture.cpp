@@ -6,7 +6,7 @@ namespace mainpart {
 
 void showOpeningPicture(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   runtime::setUnchained(m);
   runtime::blackPalette(m);
   runtime::clearVideo(m, 0, 65536);

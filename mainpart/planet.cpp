@@ -11,8 +11,8 @@ namespace mainpart {
 
 void planet(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
-  rt.pollPlayer(25);
+  pc::Machine& m = rt.machine;
+  rt.pollPlayer(runtime::kCatchUpPolls);
   rt.timer.stopFrameTimer();
   rt.playerCommand(0);
   runtime::MemoryMark mark = rt.markMemory();
@@ -37,7 +37,7 @@ void planet(MainPart& part) {
   const PlanetTables tables = makePlanetTables();
 
   rt.playerCommand(1);
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
   rt.timer.startFrameTimer(0);
   rt.waitFrames(0);
   rt.waitFrames(1);
@@ -47,7 +47,7 @@ void planet(MainPart& part) {
   PlanetMotion s;
   // At least one frame is drawn, even when the mark has passed already.
   do {
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
     uint32_t n = rt.waitFrames(1);
     PlanetMatrix g = planetMatrix(rt.cosTable, s.ga, s.gb, s.gc);
     PlanetMatrix l = planetMatrix(rt.cosTable, s.la, s.lb, s.lc);

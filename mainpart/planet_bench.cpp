@@ -19,7 +19,7 @@ void BM_PlanetFrame(benchmark::State& state) {
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
   runtime::buildCosTable(rt.cosTable);
-  runtime::rechain(rt.pc);
+  runtime::rechain(rt.machine);
   std::vector<uint8_t> buffer(64000), map(kPlanetMapBytes), stars(12 * kPlanetStars),
       last(4 * kPlanetStars);
   for (size_t i = 0; i < map.size(); ++i) map[i] = uint8_t(16 * (1 + i % 13) + 15);
@@ -32,7 +32,7 @@ void BM_PlanetFrame(benchmark::State& state) {
     PlanetMatrix l = planetMatrix(rt.cosTable, s.la, s.lb, s.lc);
     drawPlanetStars(frame, g);
     drawPlanetGlobe(frame, tables, g, l);
-    rt.pc.writeBlock(runtime::kVideoBase, frame.buffer, 64000);
+    rt.machine.writeBlock(runtime::kVideoBase, frame.buffer, 64000);
     advancePlanet(rt.cosTable, s, 1);
   }
   runtime::reportAgainstDisplayFrame(state);

@@ -155,7 +155,7 @@ void starPolygon(const runtime::CosTable& cos, uint32_t t, int piece, Polygon& p
 
 void chromePlasma(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   runtime::MemoryMark mark = rt.markMemory();
   rt.pollPlayer(1);
   rt.timer.stopFrameTimer();
@@ -204,7 +204,7 @@ void chromePlasma(MainPart& part) {
 
   std::vector<uint8_t> planes(4 * runtime::kPlaneBlock);
   while (rt.stopKey == runtime::kStopNone && fade < kPlasmaFadeEnd) {
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
     rt.timer.flipPage(0, runtime::kPageSize, 1);
     waveStep(cells(rt, prev), cells(rt, cur), cells(rt, next));
     uint32_t old = prev;
@@ -232,7 +232,7 @@ void chromePlasma(MainPart& part) {
   rt.waitFrames(0);
   Polygon poly;
   while (rt.stopKey == runtime::kStopNone && t < kStarFrames) {
-    rt.pollPlayer(25);
+    rt.pollPlayer(runtime::kCatchUpPolls);
     t += rt.timer.flipPage(0, runtime::kPageSize, 1);
     uint32_t page = rt.timer.drawPage;
     runtime::clearVideo(m, page, runtime::kPageSize);

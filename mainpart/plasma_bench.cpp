@@ -18,7 +18,7 @@ namespace {
 void BM_PlasmaFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
   MainPart part(*f.machine);
-  pc::Machine& m = part.rt.pc;
+  pc::Machine& m = part.rt.machine;
   runtime::setUnchained(m);
   const int cells = kPlasmaGrid * kPlasmaGrid;
   std::vector<PlasmaCell> a(cells, 0), b(cells, 0), c(cells, 0);
@@ -55,7 +55,7 @@ BENCHMARK(BM_PlasmaFrame)->Unit(benchmark::kMillisecond);
 void BM_StarFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
   MainPart part(*f.machine);
-  pc::Machine& m = part.rt.pc;
+  pc::Machine& m = part.rt.machine;
   runtime::setUnchained(m);
   runtime::buildCosTable(part.rt.cosTable);
   Polygon poly;

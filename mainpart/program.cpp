@@ -6,12 +6,12 @@
 namespace mainpart {
 
 int main(pc::Program& program) {
-  MainPart part(program.pc);
+  MainPart part(program.machine);
   runtime::Runtime& rt = part.rt;
   rt.startUp();
   // Started on its own (not after the intro part) the screen is not in
   // mode 13h yet: show the opening picture the intro part would have left.
-  if (runtime::getVideoMode(rt.pc) != 0x13) showOpeningPicture(part);
+  if (runtime::getVideoMode(rt.machine) != 0x13) showOpeningPicture(part);
   rt.takeOverTimer();
   runSequence(part);
   rt.shutDown();

@@ -38,7 +38,7 @@ struct Rubber {
   RubberMusic music;
   Polygon poly;
 
-  explicit Rubber(MainPart& p) : part(p), rt(p.rt), m(p.rt.pc) {}
+  explicit Rubber(MainPart& p) : part(p), rt(p.rt), m(p.rt.machine) {}
 
   uint32_t pageOffset(uint32_t index) const { return index ? runtime::kPageSize : 0; }
 
@@ -241,7 +241,7 @@ struct Rubber {
 
 void rubberFigures(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
   runtime::MemoryMark mark = rt.markMemory();
   {
     auto effect = std::make_unique<Rubber>(part);

@@ -20,7 +20,7 @@ bool enterSlot(MainPart& part, int number, const char* name) {
   runtime::Runtime& rt = part.rt;
   if (number > 1 && rt.stopKey == runtime::kStopEsc) return false;
   rt.stopKey = runtime::kStopNone;
-  rt.pc.trace("slot", {{"number", int64_t(number)}, {"name", std::string(name)}});
+  rt.machine.trace("slot", {{"number", int64_t(number)}, {"name", std::string(name)}});
   return true;
 }
 

@@ -108,7 +108,7 @@ void loadShatterPicture(MainPart& part) {
 
 void screenShatter(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   if (part.shatterPicture == 0) {  // no picture was loaded: nothing to break
     rt.releaseMemory(part.shatterMark);
     return;

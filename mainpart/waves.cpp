@@ -118,7 +118,7 @@ void wavesSetUp(MainPart& part) {
   // The music plays unaided meanwhile; the machine sleeps until something
   // happens.
   while (rt.stopKey == runtime::kStopNone && rt.player.playerMark(kWavesStartMark) == 0)
-    rt.pc.idle();
+    rt.machine.idle();
 
   rt.playerCommand(1);
   rt.pollPlayer(3);
@@ -128,9 +128,9 @@ void wavesSetUp(MainPart& part) {
 
 void wavesRun(MainPart& part) {
   runtime::Runtime& rt = part.rt;
-  pc::Machine& m = rt.pc;
+  pc::Machine& m = rt.machine;
   MainPart::WavesData& w = part.waves;
-  rt.pollPlayer(25);
+  rt.pollPlayer(runtime::kCatchUpPolls);
 
   // The previous picture accelerates up and away.
   for (uint32_t e = 0; e < 1200; e += e / 24 + 1) {

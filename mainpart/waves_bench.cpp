@@ -17,7 +17,7 @@ namespace {
 void BM_WavesFrame(benchmark::State& state) {
   runtime::testing::MachineFixture f;
   MainPart part(*f.machine);
-  pc::Machine& m = part.rt.pc;
+  pc::Machine& m = part.rt.machine;
   runtime::setUnchained(m);
   runtime::buildCosTable(part.rt.cosTable);
   std::vector<uint8_t> picture(64000), map(kWavesMapBytes), heights(kWavesHeightBytes);

@@ -124,7 +124,7 @@ using TraceFields = std::vector<std::pair<std::string, TraceValue>>;
 // A program registered in the virtual DOS. Its module-level state lives in an
 // object its main creates, so a program started twice starts clean.
 struct Program {
-  Machine& pc;
+  Machine& machine;
   std::string name;  // file name as registered, lower case ("lumenf.004")
   std::string tail;  // DOS command tail without the leading blank
   // The tail split at blanks and tabs.

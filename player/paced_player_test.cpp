@@ -53,14 +53,14 @@ TuneRun playTune(bool paced) {
   m.dos().registerProgram("lumenf.002", player::main);
   TuneRun run;
   m.dos().registerProgram("lumenf.003", [&](pc::Program& p) {
-    runtime::PlayerLink link(p.pc);
+    runtime::PlayerLink link(p.machine);
     link.findPlayer();
     link.playerCommand(3);
     int next = 0;
     while (next < 8) {
       link.playerCommand(2);
       while (next < 8 && link.playerMark(next)) {
-        run.markTimes.push_back(p.pc.now());
+        run.markTimes.push_back(p.machine.now());
         ++next;
       }
     }

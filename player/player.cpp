@@ -38,8 +38,8 @@ bool readText(pc::Dos& dos, const std::string& name, std::string& text, std::str
 }  // namespace
 
 int main(pc::Program& program) {
-  pc::Machine& pc = program.pc;
-  pc::Dos& dos = pc.dos();
+  pc::Machine& machine = program.machine;
+  pc::Dos& dos = machine.dos();
   std::string tail = program.tail;
   while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\r')) tail.pop_back();
   if (tail.size() < 2 || tail[0] != '@') {
@@ -67,7 +67,7 @@ int main(pc::Program& program) {
     }
   }
 
-  auto player = std::make_unique<ResidentPlayer>(pc, options->output, options->rate);
+  auto player = std::make_unique<ResidentPlayer>(machine, options->output, options->rate);
   if (!player->install()) {
     say(dos, "not enough conventional memory for the player block");
     return 1;

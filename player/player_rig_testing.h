@@ -67,8 +67,8 @@ class PlayerRig {
       // the text mode's over minutes of virtual time.
       pc::Regs mode;
       mode.setAx(0x13);
-      p.pc.interrupt(0x10, mode);
-      runtime::PlayerLink link(p.pc);
+      p.machine.interrupt(0x10, mode);
+      runtime::PlayerLink link(p.machine);
       link.findPlayer();
       return body(link, p);
     });

@@ -30,7 +30,7 @@ Show markWatcher(const content::ModuleTimeline& timeline, std::map<int, uint32_t
         if (!seen.count(mark.mark) && link.playerMark(mark.mark))
           seen[mark.mark] = link.playerTicks();
       link.playerCommand(2);
-      step(p.pc);
+      step(p.machine);
     }
     link.playerCommand(0);
     return 0;
@@ -73,15 +73,15 @@ TEST(Player, CreditsModuleLastsPastTheScript) {
   PlayerRig rig;
   int at13394 = -1;
   rig.show("lumenf.005", [&](runtime::PlayerLink& link, pc::Program& p) {
-    runtime::PlayerLink16 link16(p.pc);
+    runtime::PlayerLink16 link16(p.machine);
     EXPECT_TRUE(link16.findPlayer());
     link16.playerCommand(0);
     link16.playerCommand(3);
     while (link16.playerTicks() < 13394) {
       link16.playerCommand(2);
-      step(p.pc);
+      step(p.machine);
     }
-    at13394 = position(p.pc, link);
+    at13394 = position(p.machine, link);
     return 0;
   });
   rig.writeOptions(
@@ -106,12 +106,12 @@ TEST(Player, AnswersTheMultiplexQueryAndChainsOthers) {
     answer.setAx(runtime::kPlayerQueryAx);
     answer.setBx(runtime::kPlayerQueryBx);
     answer.setCx(runtime::kPlayerQueryCx);
-    p.pc.interrupt(0x2F, answer);
+    p.machine.interrupt(0x2F, answer);
     other.setAx(0x1600);
-    p.pc.interrupt(0x2F, other);
+    p.machine.interrupt(0x2F, other);
     block = link.blockAddress();
     link.playerCommand(3);
-    waitTicks(link, p.pc, 50);
+    waitTicks(link, p.machine, 50);
     ticksAfter = link.playerTicks();
     return 0;
   });
@@ -143,9 +143,9 @@ TEST(Player, CommandsAreTracedAndCommand3RestartsTheCounter) {
     link.playerCommand(1);
     link.playerCommand(3);
     link.restartTicks();  // 25 ticks, then 0 again
-    waitTicks(link, p.pc, 10);
+    waitTicks(link, p.machine, 10);
     afterRestart = link.playerTicks();
-    EXPECT_EQ(position(p.pc, link), 35u / 6u) << "35 ticks in, the 6th row";
+    EXPECT_EQ(position(p.machine, link), 35u / 6u) << "35 ticks in, the 6th row";
     link.playerCommand(3);
     afterCommand3 = link.playerTicks();
     channels = link.channelCount();
@@ -176,16 +176,16 @@ TEST(Player, JumpsMoveThePositionToOrderTimes64PlusRow) {
   std::vector<int> landed, waited;
   rig.show("lumenf.004", [&](runtime::PlayerLink& link, pc::Program& p) {
     link.playerCommand(3);
-    waitTicks(link, p.pc, 12);
+    waitTicks(link, p.machine, 12);
     for (const content::JumpTarget& target : t.targets) {
       uint32_t block = link.blockAddress();
-      p.pc.write8(block + runtime::kBlockJumpHigh, uint8_t(target.target >> 8));
-      p.pc.write8(block + runtime::kBlockJumpLow, uint8_t(target.target));
-      p.pc.write8(block + runtime::kBlockJumpRequest, 1);
+      p.machine.write8(block + runtime::kBlockJumpHigh, uint8_t(target.target >> 8));
+      p.machine.write8(block + runtime::kBlockJumpLow, uint8_t(target.target));
+      p.machine.write8(block + runtime::kBlockJumpRequest, 1);
       // The next tick plays the target; then as an effect does it: mark k is
       // not set, so it asks for the jump and waits for mark k + 1.
-      waitTicks(link, p.pc, link.playerTicks() + 1);
-      landed.push_back(position(p.pc, link));
+      waitTicks(link, p.machine, link.playerTicks() + 1);
+      landed.push_back(position(p.machine, link));
       uint32_t from = link.playerTicks();
       link.jumpUnlessMark(target.afterMark, target.target);
       waited.push_back(int(link.playerTicks() - from));
@@ -225,17 +225,17 @@ TEST(Player, NoteFlagsAndInstrumentsInTheDancerStretch) {
   std::map<int, int> struck;  // instrument -> notes seen
   rig.show("lumenf.004", [&](runtime::PlayerLink& link, pc::Program& p) {
     link.playerCommand(3);
-    waitTicks(link, p.pc, 2);
-    p.pc.write8(link.blockAddress() + runtime::kBlockJumpHigh, 45);  // bar 78, the dancer
-    p.pc.write8(link.blockAddress() + runtime::kBlockJumpLow, 0);
-    p.pc.write8(link.blockAddress() + runtime::kBlockJumpRequest, 1);
+    waitTicks(link, p.machine, 2);
+    p.machine.write8(link.blockAddress() + runtime::kBlockJumpHigh, 45);  // bar 78, the dancer
+    p.machine.write8(link.blockAddress() + runtime::kBlockJumpLow, 0);
+    p.machine.write8(link.blockAddress() + runtime::kBlockJumpRequest, 1);
     int channels = link.channelCount();
     uint32_t end = link.playerTicks() + 6 * 64;  // four bars
     while (link.playerTicks() < end) {
       link.playerCommand(2);
       for (int ch = 0; ch < channels; ++ch)
         if (link.takeNoteFlag(ch)) ++struck[link.instrument(ch)];
-      step(p.pc);
+      step(p.machine);
     }
     return 0;
   });
@@ -274,7 +274,7 @@ TEST(Player, IntroIsMusicAtTheAskedFormat) {
     PlayerRig rig;
     rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
       link.playerCommand(3);
-      waitTicks(link, p.pc, 40 * 50);
+      waitTicks(link, p.machine, 40 * 50);
       return 0;
     });
     rig.writeOptions(PlayerRig::options(c.sound, {{Modules::get().introOffset(), "lumenf.003"}}));
@@ -304,12 +304,12 @@ TEST(Player, SoundFollowsVirtualTimeExactly) {
     PlayerRig rig;
     pc::Time start = 0, end = 0;
     rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
-      start = p.pc.now();
-      for (int i = 0; i < 100; ++i) p.pc.poll();
-      p.pc.spend(300 * pc::kMillisecond);  // before command 3: silence
+      start = p.machine.now();
+      for (int i = 0; i < 100; ++i) p.machine.poll();
+      p.machine.spend(300 * pc::kMillisecond);  // before command 3: silence
       link.playerCommand(3);
-      waitTicks(link, p.pc, 100);
-      end = p.pc.now();
+      waitTicks(link, p.machine, 100);
+      end = p.machine.now();
       return 0;
     });
     rig.writeOptions(PlayerRig::options(PlayerRig::stereo(16000),
@@ -376,15 +376,15 @@ TEST(Player, SilenceBetweenModulesKeepsUpInPiecesAtTheExactPollPoints) {
       for (int i = 0; i < 40; ++i) {
         // The first time at which the sound is behind, by bisection.
         uint64_t frames = written();
-        pc::Time lo = p.pc.now(), hi = lo + 2 * kPiece;
+        pc::Time lo = p.machine.now(), hi = lo + 2 * kPiece;
         while (hi - lo > 1) {
           pc::Time mid = lo + (hi - lo) / 2;
           (behind(mid, frames) ? hi : lo) = mid;
         }
         for (pc::Time to : {hi - 1, hi, hi + steps[i % std::size(steps)]}) {
-          if (to > p.pc.now()) p.pc.spend(to - p.pc.now());
+          if (to > p.machine.now()) p.machine.spend(to - p.machine.now());
           // Timer interrupts may take the clock a little further.
-          EXPECT_FALSE(behind(p.pc.now(), written())) << "at " << p.pc.now();
+          EXPECT_FALSE(behind(p.machine.now(), written())) << "at " << p.machine.now();
         }
       }
       return 0;
@@ -410,9 +410,9 @@ TEST(Player, VolumeFadesSmoothlyToSilence) {
     rig.show("lumenf.005", [&](runtime::PlayerLink& link, pc::Program& p) {
       link.playerCommand(0);
       link.playerCommand(3);
-      waitTicks(link, p.pc, 300);
+      waitTicks(link, p.machine, 300);
       if (fade) link.setMusicVolume(0);
-      waitTicks(link, p.pc, 340);
+      waitTicks(link, p.machine, 340);
       return 0;
     });
     rig.writeOptions(PlayerRig::options(PlayerRig::stereo(16000),
@@ -451,7 +451,7 @@ TEST(Player, AbortStopsTheRunWithExitCode1) {
   bool secondRan = false;
   rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
     link.playerCommand(3);
-    waitTicks(link, p.pc, 5);
+    waitTicks(link, p.machine, 5);
     link.signalAbort();
     link.playerCommand(2);
     return 0;
@@ -493,7 +493,7 @@ TEST(Player, AProgramWhoseModuleIsDamagedRunsWithoutMusic) {
   uint32_t ticks = 0;
   rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
     link.playerCommand(3);
-    waitTicks(link, p.pc, 30);
+    waitTicks(link, p.machine, 30);
     ticks = link.playerTicks();
     return 0;
   });
@@ -574,21 +574,21 @@ TEST(Player, JumpsThatCannotBeTakenAreTracedSo) {
   rig.show("lumenf.003", [&](runtime::PlayerLink& link, pc::Program& p) {
     uint32_t block = link.blockAddress();
     auto request = [&](uint16_t target) {
-      p.pc.write8(block + runtime::kBlockJumpHigh, uint8_t(target >> 8));
-      p.pc.write8(block + runtime::kBlockJumpLow, uint8_t(target));
-      p.pc.write8(block + runtime::kBlockJumpRequest, 1);
+      p.machine.write8(block + runtime::kBlockJumpHigh, uint8_t(target >> 8));
+      p.machine.write8(block + runtime::kBlockJumpLow, uint8_t(target));
+      p.machine.write8(block + runtime::kBlockJumpRequest, 1);
       link.playerCommand(2);
     };
     request(0x0200);  // no music yet
     link.playerCommand(3);
-    waitTicks(link, p.pc, 40);
-    before = uint16_t(p.pc.read8(block + runtime::kBlockOrder) * 64 +
-                      p.pc.read8(block + runtime::kBlockRow));
+    waitTicks(link, p.machine, 40);
+    before = uint16_t(p.machine.read8(block + runtime::kBlockOrder) * 64 +
+                      p.machine.read8(block + runtime::kBlockRow));
     request(0x7F00);  // order 127: past the song
-    waitTicks(link, p.pc, 46);
-    after = uint16_t(p.pc.read8(block + runtime::kBlockOrder) * 64 +
-                     p.pc.read8(block + runtime::kBlockRow));
-    requestAfter = p.pc.read8(block + runtime::kBlockJumpRequest);
+    waitTicks(link, p.machine, 46);
+    after = uint16_t(p.machine.read8(block + runtime::kBlockOrder) * 64 +
+                     p.machine.read8(block + runtime::kBlockRow));
+    requestAfter = p.machine.read8(block + runtime::kBlockJumpRequest);
     return 0;
   });
   rig.writeOptions(

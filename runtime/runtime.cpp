@@ -14,7 +14,7 @@ constexpr uint8_t kPanicExitCode = 1;
 }
 
 Runtime::Runtime(pc::Machine& machine)
-    : pc(machine),
+    : machine(machine),
       memory(machine.pmode().lowRegion(), machine.pmode().highRegion()),
       files(machine, memory),
       archive(machine, memory, files),
@@ -39,14 +39,14 @@ void Runtime::takeOverTimer() {
 void Runtime::shutDown() {
   if (stopKey == kStopEsc) {
     player.signalAbort();
-    setVideoMode(pc, 3);
+    setVideoMode(machine, 3);
   }
   timer.waitFrames(0);
   timer.waitFrames(1);
   timer.stopFrameTimer();
   player.playerCommand(0);
   keyboard.removeKeyboard();
-  restoreClock(pc);
+  restoreClock(machine);
 }
 
 uint32_t Runtime::allocOrPanic(uint32_t size, const std::string& message) {
@@ -56,22 +56,22 @@ uint32_t Runtime::allocOrPanic(uint32_t size, const std::string& message) {
 }
 
 void Runtime::panic(const std::string& message) {
-  pc.trace("panic", {{"message", message}});
-  pc.cli();
+  machine.trace("panic", {{"message", message}});
+  machine.cli();
   timer.stopFrameTimer();
   keyboard.removeKeyboard();
-  pc.sti();
-  restoreClock(pc);
+  machine.sti();
+  restoreClock(machine);
   player.signalAbort();
-  setVideoMode(pc, 3);
+  setVideoMode(machine, 3);
   std::string text = kPanicBanner;
   text += "\n\r";
   text.append(50, char(0xC4));  // the code-page-437 horizontal line
   text += "\n\r";
   text += message;
   text += "\n\r";
-  putText(pc, text);
-  pc.dos().exit(kPanicExitCode);
+  putText(machine, text);
+  machine.dos().exit(kPanicExitCode);
 }
 
 }  // namespace runtime

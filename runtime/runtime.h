@@ -20,6 +20,10 @@
 
 namespace runtime {
 
+// The polls of a catch-up (see Runtime::pollPlayer): 25 commands, 1.25 ms
+// of virtual time at 50 us each.
+constexpr int kCatchUpPolls = 25;
+
 class Runtime {
  public:
   // Takes over the regions the extender hands over; nothing is installed yet.
@@ -57,13 +61,15 @@ class Runtime {
   void playerCommand(uint16_t n) { player.playerCommand(n); }
   // `times` polls of the player (a poll is one playerCommand(2)): while a
   // program owns the timer, the music only moves on when it is polled.
+  // Around a set-up, a load or a hand-over the parts poll kCatchUpPolls
+  // times in a row, so the ticks that came due meanwhile are played.
   void pollPlayer(int times) {
     for (int i = 0; i < times; ++i) player.playerCommand(2);
   }
   // A host view of a buffer in RAM.
-  uint8_t* ram(uint32_t linear, uint32_t bytes) { return pc.ram(linear, bytes); }
+  uint8_t* ram(uint32_t linear, uint32_t bytes) { return machine.ram(linear, bytes); }
 
-  pc::Machine& pc;
+  pc::Machine& machine;
   Memory memory;
   Files files;
   Archive archive;

@@ -25,7 +25,7 @@ using testing::MachineFixture;
 
 pc::ExecResult runProgram(pc::Machine& m, const std::function<int(Runtime&)>& body) {
   m.dos().registerProgram("test.004", [body](pc::Program& p) {
-    Runtime rt(p.pc);
+    Runtime rt(p.machine);
     return body(rt);
   });
   return m.dos().exec("test.004", "");
@@ -38,10 +38,10 @@ TEST(Panic, RestoresTheMachineAndPrintsBannerRuleAndMessage) {
   pc::FarPtr irq0 = m.pmode().irqHandler(0), irq1 = m.pmode().irqHandler(1);
   auto result = runProgram(m, [&](Runtime& rt) -> int {
     rt.startUp();
-    setUnchained(rt.pc);
+    setUnchained(rt.machine);
     rt.takeOverTimer();
     rt.waitFrames(2);
-    rt.pc.dos().setTime(1, 2, 3, 0);  // the stopped DOS clock, wrong by now
+    rt.machine.dos().setTime(1, 2, 3, 0);  // the stopped DOS clock, wrong by now
     rt.panic("Memoria 1 en DLCP");
   });
   std::string out = f.output.out;
@@ -92,7 +92,7 @@ TEST(Runtime, ShutdownAfterEscTellsThePlayerAndReturnsToTextMode) {
     FakePlayer player(m);
     auto result = runProgram(m, [&](Runtime& rt) {
       rt.startUp();
-      setUnchained(rt.pc);
+      setUnchained(rt.machine);
       rt.takeOverTimer();
       rt.stopKey = c.stopKey;
       rt.shutDown();

@@ -10,12 +10,12 @@ namespace setup {
 
 namespace {
 
-void setTypematic(pc::Machine& pc, uint8_t delay, uint8_t rate) {
+void setTypematic(pc::Machine& machine, uint8_t delay, uint8_t rate) {
   pc::Regs regs;
   regs.setAx(0x0305);
   regs.setBh(delay);
   regs.setBl(rate);
-  pc.interrupt(0x16, regs);
+  machine.interrupt(0x16, regs);
 }
 
 void scrollAlong(SetupState& s, const std::vector<int>& path) {
@@ -37,7 +37,7 @@ void scrollLoop(SetupState& s) {
 void loadNotes(SetupState& s) {
   s.notesLines = notesHeaderLines();
   s.notesPos = 800;
-  pc::Dos& dos = s.pc.dos();
+  pc::Dos& dos = s.machine.dos();
   const int handle = dos.open("LUMENF.NFO", "rt");
   if (handle < 0) return;
   NotesReader reader;
@@ -60,41 +60,41 @@ void drawNotesLine(SetupState& s, int k) {
 }
 
 void showNotes(SetupState& s) {
-  pc::Machine& pc = s.pc;
-  setTypematic(pc, 0, 0);
-  const pc::FarPtr saved = pc.getVector(9);
+  pc::Machine& machine = s.machine;
+  setTypematic(machine, 0, 0);
+  const pc::FarPtr saved = machine.getVector(9);
   // The handler only notes the last key: a release clears it. The BIOS
   // never sees these keys, so nothing piles up in its buffer meanwhile.
-  const pc::FarPtr handler = pc.registerEntry(
-      [&s, &pc](pc::Regs&) {
-        const uint8_t scan = pc.inb(0x60);
+  const pc::FarPtr handler = machine.registerEntry(
+      [&s, &machine](pc::Regs&) {
+        const uint8_t scan = machine.inb(0x60);
         s.lastScan = (scan & 0x80) ? 0 : scan;
-        const uint8_t control = pc.inb(0x61);
-        pc.outb(0x61, control | 0x80);
-        pc.outb(0x61, control);
-        pc.outb(0x20, 0x20);
+        const uint8_t control = machine.inb(0x61);
+        machine.outb(0x61, control | 0x80);
+        machine.outb(0x61, control);
+        machine.outb(0x20, 0x20);
       },
       "notes viewer keyboard");
-  pc.setVector(9, handler);
+  machine.setVector(9, handler);
   s.lastScan = 0;
   // Whatever happens in between (a host quit unwinds through here), the
   // BIOS gets its keyboard back.
   {
     struct Restore {
-      pc::Machine& pc;
+      pc::Machine& machine;
       pc::FarPtr saved, handler;
       ~Restore() {
-        pc.setVector(9, saved);
-        pc.unregisterEntry(handler);
+        machine.setVector(9, saved);
+        machine.unregisterEntry(handler);
       }
-    } restore{pc, saved, handler};
+    } restore{machine, saved, handler};
     s.screen.zeroRows(25, 49);
     for (int k = 1; k <= int(s.notesLines.size()); ++k) drawNotesLine(s, k);
     scrollAlong(s, slideDownPath(s.notesPos));
     scrollLoop(s);
     scrollAlong(s, slideUpPath(s.notesPos));
   }
-  setTypematic(pc, 1, 0x0C);
+  setTypematic(machine, 1, 0x0C);
 }
 
 }  // namespace setup

@@ -18,15 +18,15 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-void print(SetupState& s, const std::string& text) { s.pc.dos().writeStdout(text); }
+void print(SetupState& s, const std::string& text) { s.machine.dos().writeStdout(text); }
 void printLine(SetupState& s, const std::string& text) { print(s, text + kEol); }
 
-[[noreturn]] void leave(SetupState& s, uint8_t code) { s.pc.dos().exit(code); }
+[[noreturn]] void leave(SetupState& s, uint8_t code) { s.machine.dos().exit(code); }
 
 void setTextMode(SetupState& s) {
   pc::Regs regs;
   regs.setAx(0x0003);
-  s.pc.interrupt(0x10, regs);
+  s.machine.interrupt(0x10, regs);
 }
 
 bool asksForHelp(const std::vector<std::string>& args) {
@@ -132,7 +132,7 @@ SoundEnvironment readEnvironment(pc::Dos& dos) {
 }
 
 int run(SetupState& s, const std::vector<std::string>& args) {
-  pc::Dos& dos = s.pc.dos();
+  pc::Dos& dos = s.machine.dos();
   s.scrollTable = buildScrollTable();
   clearMenu(s.menu);
   loadNotes(s);
@@ -167,17 +167,17 @@ int run(SetupState& s, const std::vector<std::string>& args) {
   }
 
   if (args.empty() || !s.configFound) {
-    if (!hasVga(s.pc)) {
+    if (!hasVga(s.machine)) {
       confirmOrLeave(s, "I think you don't have the required VGA card.",
                      "Go buy a cool ET-4000 or something like that.");
     }
-    if (!has386(s.pc)) {
+    if (!has386(s.machine)) {
       confirmOrLeave(s, "I can't find a 386SX or higher in your machine. I need one.",
                      "Have a sad DOS (without a 386 it sure will be).");
     }
     setTextMode(s);
     setTextMode(s);
-    s.pc.fillBlock(kTextMemory, 0, 16000);
+    s.machine.fillBlock(kTextMemory, 0, 16000);
     s.screen.scrollIn(s.scrollTable);
     // A record read from a file may hold any device code: one the menus do
     // not know is treated as none chosen yet.
@@ -187,7 +187,7 @@ int run(SetupState& s, const std::vector<std::string>& args) {
     setTextMode(s);
 
     writeConfig(dos, s.config);  // an unwritable configuration is skipped silently
-    if (s.config.device == kDeviceNoSound && mouseDriverPresent(s.pc)) {
+    if (s.config.device == kDeviceNoSound && mouseDriverPresent(s.machine)) {
       printLine(s, "You have selected silent mode, but your mouse driver may cause conflicts.");
       printLine(s, "If you experience any problems, try changing the COM port and IRQ.");
       print(s, " Press any key to continue");
@@ -203,7 +203,7 @@ int run(SetupState& s, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(pc::Program& program) {
-  SetupState state(program.pc);
+  SetupState state(program.machine);
   return run(state, program.args());
 }
 

@@ -14,8 +14,8 @@
 namespace setup {
 
 struct SetupState {
-  explicit SetupState(pc::Machine& machine) : pc(machine), screen(machine) {}
-  pc::Machine& pc;
+  explicit SetupState(pc::Machine& machine) : machine(machine), screen(machine) {}
+  pc::Machine& machine;
   TextScreen screen;
   std::vector<int> scrollTable;
   Menu menu;

@@ -63,14 +63,14 @@ TEST_F(DosMachineTest, ExecGivesTheStatusWordOfEveryWayOfEnding) {
       {"return 1", [](Program&) { return 1; }, 0x0001},
       {"return 2", [](Program&) { return 2; }, 0x0002},
       {"return 0x1234 keeps the low byte", [](Program&) { return 0x1234; }, 0x0034},
-      {"exit 2", [](Program& p) -> int { p.pc.dos().exit(2); }, 0x0002},
-      {"Ctrl-C", [](Program& p) -> int { p.pc.dos().terminate(0, 1); }, 0x0100},
-      {"resident", [](Program& p) -> int { p.pc.dos().terminate(0, 3); }, 0x0300},
+      {"exit 2", [](Program& p) -> int { p.machine.dos().exit(2); }, 0x0002},
+      {"Ctrl-C", [](Program& p) -> int { p.machine.dos().terminate(0, 1); }, 0x0100},
+      {"resident", [](Program& p) -> int { p.machine.dos().terminate(0, 3); }, 0x0300},
       {"int 21h 4Ch",
        [](Program& p) -> int {
          Regs r;
          r.eax = 0x4C07;
-         p.pc.interrupt(0x21, r);
+         p.machine.interrupt(0x21, r);
          return 0;
        },
        0x0007},
@@ -104,15 +104,15 @@ TEST_F(DosMachineTest, ThreeProgramsNestWithTailsStackAndTrace) {
   std::vector<std::string> innermostStack;
   std::string innerTail;
   dos().registerProgram("outer.exe", [](Program& p) {
-    ExecResult r = p.pc.dos().exec("middle.exe", "m");
+    ExecResult r = p.machine.dos().exec("middle.exe", "m");
     return int(r.status) + 1;
   });
   dos().registerProgram("middle.exe", [](Program& p) {
-    ExecResult r = p.pc.dos().exec("inner.exe", "deep  args");
+    ExecResult r = p.machine.dos().exec("inner.exe", "deep  args");
     return int(r.status) + 1;
   });
   dos().registerProgram("inner.exe", [&](Program& p) {
-    innermostStack = p.pc.programStack();
+    innermostStack = p.machine.programStack();
     innerTail = p.tail;
     return 40;
   });
@@ -135,12 +135,12 @@ TEST_F(DosMachineTest, AFaultInANestedProgramEndsOnlyThatProgramAndItsResources)
   uint16_t childSegment = 0;
   bool parentWentOn = false;
   dos().registerProgram("child.exe", [&](Program& p) -> int {
-    childHandle = p.pc.dos().open("data.bin", "rb");
-    childSegment = p.pc.dos().allocate(0x100);
+    childHandle = p.machine.dos().open("data.bin", "rb");
+    childSegment = p.machine.dos().allocate(0x100);
     throw std::out_of_range("a stray pointer");
   });
   dos().registerProgram("parent.exe", [&](Program& p) {
-    ExecResult r = p.pc.dos().exec("child.exe", "");
+    ExecResult r = p.machine.dos().exec("child.exe", "");
     EXPECT_EQ(r.status, 0x02FF);
     parentWentOn = true;
     return 9;
@@ -158,8 +158,8 @@ TEST_F(DosMachineTest, AProgramThatStartsItselfForeverRunsOutOfMemoryNotOfStack)
   int deepest = 0;
   uint16_t refusal = 0;
   dos().registerProgram("loop.exe", [&](Program& p) {
-    deepest = std::max(deepest, int(p.pc.programStack().size()));
-    ExecResult r = p.pc.dos().exec("loop.exe", "");
+    deepest = std::max(deepest, int(p.machine.programStack().size()));
+    ExecResult r = p.machine.dos().exec("loop.exe", "");
     if (r.error) refusal = r.error;
     return 0;
   });
@@ -172,7 +172,7 @@ TEST_F(DosMachineTest, AProgramThatStartsItselfForeverRunsOutOfMemoryNotOfStack)
 TEST_F(DosMachineTest, AHostQuitUnwindsEveryProgram) {
   dos().registerProgram("inner.exe", [](Program&) -> int { throw HostQuit{3, "stop"}; });
   dos().registerProgram("outer.exe", [](Program& p) {
-    p.pc.dos().exec("inner.exe", "");
+    p.machine.dos().exec("inner.exe", "");
     ADD_FAILURE() << "the parent must not go on";
     return 0;
   });
@@ -285,7 +285,7 @@ TEST_F(DosMachineTest, Int21ExecReadsTheParameterBlockAnd4DhGivesTheStatus) {
     seenTail = p.tail;
     Regs r;
     r.eax = 0x4C03;
-    p.pc.interrupt(0x21, r);
+    p.machine.interrupt(0x21, r);
     return 0;
   });
   poke(0x20000, "CHILD.EXE");

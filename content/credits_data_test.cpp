@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "formats/credits_text_format.h"
+
 namespace content {
 namespace {
 
@@ -33,10 +35,11 @@ TEST(CreditsData, PaletteKeepsTheBandsTheEffectsRelyOn) {
 
 TEST(CreditsData, FontAndWordsHaveInk) {
   Bytes font = creditsFont();
-  ASSERT_EQ(font.size(), 4096u);
+  ASSERT_EQ(font.size(), size_t(formats::kTerminalFontBytes));
   auto ink = [&](int g) {
     int n = 0;
-    for (int r = 0; r < 16; ++r) n += __builtin_popcount(font[size_t(g) * 16 + r]);
+    for (int r = 0; r < formats::kTerminalGlyphRows; ++r)
+      n += __builtin_popcount(font[formats::terminalGlyphRow(g, r)]);
     return n;
   };
   EXPECT_EQ(ink(' '), 0);
@@ -69,19 +72,20 @@ TEST(CreditsData, TextStreamIsWellFormedAndStopsBeforeTheScriptEnds) {
       ++typed;
       ++i;
       time += 6;
-      column = (column + 1) % 17;
+      column = (column + 1) % formats::kTerminalColumns;
       wrapped = column == 0;
       continue;
     }
     ASSERT_LT(i + 1, s.size());
     uint8_t command = s[i + 1];
     i += 2;
-    if (command == 'X') {
+    ASSERT_TRUE(formats::knownTextCommand(command)) << "command " << int(command) << " at " << i;
+    if (command == formats::kCommandStop) {
       stopped = true;
-    } else if (command == 'W') {
+    } else if (command == formats::kCommandWait) {
       ASSERT_LT(i, s.size());
       time += 5 * s[i++];
-    } else if (command == 'Q') {
+    } else if (command == formats::kCommandBlock) {
       ASSERT_LT(i, s.size());
       int n = s[i++];
       for (int item = 0; item < n; ++item) {
@@ -89,18 +93,23 @@ TEST(CreditsData, TextStreamIsWellFormedAndStopsBeforeTheScriptEnds) {
         if (s[i++] == 0) {
           ASSERT_LT(i, s.size());
           uint8_t inner = s[i++];
-          EXPECT_TRUE(inner != 'X' && inner != 'W' && inner != 'Q');
+          EXPECT_TRUE(formats::knownTextCommand(inner) && inner != formats::kCommandStop &&
+                      inner != formats::kCommandWait && inner != formats::kCommandBlock);
         }
       }
       time += 6;
     } else {
-      EXPECT_NE(std::string("+-/\\={e<>udlrhHcb10EFP").find(char(command)), std::string::npos)
-          << int(command);
       // A row-down right after a full row would skip a row of the page.
-      EXPECT_FALSE(wrapped && command == '/') << "at byte " << i;
-      if (std::string("+/\\={<hHc").find(char(command)) != std::string::npos) column = 0;
-      if (command == 'b') column = (column + 16) % 17;
-      if (command != 'E' && command != 'F') wrapped = false;
+      EXPECT_FALSE(wrapped && command == formats::kCommandNextRow) << "at byte " << i;
+      using namespace formats;
+      for (uint8_t toColumn0 :
+           {kCommandNewRow, kCommandNextRow, kCommandRowUp, kCommandClearAbove, kCommandClearRow,
+            kCommandRowStart, kCommandHome, kCommandClearHome, kCommandClearAll})
+        if (command == toColumn0) column = 0;
+      if (command == formats::kCommandBackspace)
+        column = (column + formats::kTerminalColumns - 1) % formats::kTerminalColumns;
+      if (command != formats::kCommandGlintOn && command != formats::kCommandGlintOff)
+        wrapped = false;
       time += 6;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "content/credits_data.h"
 #include "content/image_text.h"
+#include "formats/credits_text_format.h"
 
 namespace content {
 namespace {
@@ -22,21 +23,21 @@ void setGlyph(Bytes& font, int code) {
   int width = right - left + 1;
   int x0 = left - std::max(0, (8 - width) / 2);
   int y0 = t.baseline - kBaselineRow;
-  for (int r = 0; r < 16; ++r) {
+  for (int r = 0; r < formats::kTerminalGlyphRows; ++r) {
     uint8_t bits = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < formats::kTerminalGlyphDots; ++i) {
       int x = x0 + i, y = y0 + r;
       if (x >= 0 && y >= 0 && x < t.mask.width() && y < t.mask.height() && t.mask.at(x, y) >= 0.38f)
-        bits = uint8_t(bits | (0x80 >> i));
+        bits = uint8_t(bits | formats::terminalDotBit(i));
     }
-    font[size_t(code) * 16 + size_t(r)] = bits;
+    font[formats::terminalGlyphRow(code, r)] = bits;
   }
 }
 
 }  // namespace
 
 Bytes creditsFont() {
-  Bytes font(256 * 16, 0);
+  Bytes font(formats::kTerminalFontBytes, 0);
   for (int c = 33; c < 127; ++c) setGlyph(font, c);
   for (int c = 161; c < 256; ++c) setGlyph(font, c);
   return font;

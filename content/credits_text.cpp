@@ -1,16 +1,16 @@
-// The terminal's text: the credits typed into 3 lines of 17 characters.
-// Stream items: a byte 1..255 is typed; 0 followed by a command moves the
-// cursor or clears ('c' clears all, '/' next row at column 0, 'E'/'F' the
-// glint highlight, '0'/'1' cursor off/on); 0 'W' n waits 5 x n ticks; 0 'Q'
-// n items types a block in one pass; 0 'X' stops. A typed character takes
-// 6 ticks, so the text runs with the script from tick 150 to about 13400.
+// The terminal's text: the credits typed into 3 lines of 17 characters, as
+// a stream of formats/credits_text_format.h. A typed character takes 6
+// ticks, so the text runs with the script from tick 150 to about 13400.
 #include <string>
 #include <vector>
 
 #include "content/credits_data.h"
+#include "formats/credits_text_format.h"
 
 namespace content {
 namespace {
+
+constexpr int kColumns = formats::kTerminalColumns;
 
 class Stream {
  public:
@@ -23,16 +23,16 @@ class Stream {
     for (char c : line) bytes.push_back(uint8_t(c));
     time += 6 * int32_t(line.size());
   }
-  void command(char c) {
-    bytes.push_back(0);
-    bytes.push_back(uint8_t(c));
+  void command(formats::TextCommand c) {
+    bytes.push_back(formats::kTextCommand);
+    bytes.push_back(c);
     time += 6;
   }
   void wait(int n) {
     while (n > 0) {
       int step = n > 255 ? 255 : n;
-      bytes.push_back(0);
-      bytes.push_back('W');
+      bytes.push_back(formats::kTextCommand);
+      bytes.push_back(formats::kCommandWait);
       bytes.push_back(uint8_t(step));
       time += 5 * step;
       n -= step;
@@ -47,15 +47,15 @@ class Stream {
   // line that has text (empty lines at the end are not moved to), so what
   // is typed next continues that line.
   void page(const std::vector<std::string>& lines, int hold, int glintLine = -1) {
-    command('c');
+    command(formats::kCommandClearAll);
     size_t used = lines.size();
     while (used > 0 && lines[used - 1].empty()) --used;
     for (size_t i = 0; i < used; ++i) {
       // A full line has already wrapped the cursor to the next row.
-      if (i && lines[i - 1].size() < 17) command('/');
-      if (int(i) == glintLine) command('E');
+      if (i && lines[i - 1].size() < size_t(kColumns)) command(formats::kCommandNextRow);
+      if (int(i) == glintLine) command(formats::kCommandGlintOn);
       text(lines[i]);
-      if (int(i) == glintLine) command('F');
+      if (int(i) == glintLine) command(formats::kCommandGlintOff);
     }
     wait(hold);
   }
@@ -63,15 +63,15 @@ class Stream {
   // row up to column 0 (from row 0 that wraps to row 2) and 17 characters,
   // each block one place further left. The cursor starts on row 0.
   void slide(const std::string& line) {
-    int target = (17 - int(line.size())) / 2;
-    for (int shift = 16; shift >= target; --shift) {
+    int target = (kColumns - int(line.size())) / 2;
+    for (int shift = kColumns - 1; shift >= target; --shift) {
       std::string window = std::string(size_t(shift), ' ') + line;
-      window.resize(17, ' ');
-      bytes.push_back(0);
-      bytes.push_back('Q');
-      bytes.push_back(18);
-      bytes.push_back(0);
-      bytes.push_back('\\');
+      window.resize(size_t(kColumns), ' ');
+      bytes.push_back(formats::kTextCommand);
+      bytes.push_back(formats::kCommandBlock);
+      bytes.push_back(uint8_t(kColumns + 1));
+      bytes.push_back(formats::kTextCommand);
+      bytes.push_back(formats::kCommandRowUp);
       for (char c : window) bytes.push_back(uint8_t(c));
       time += 6;
     }
@@ -82,7 +82,7 @@ class Stream {
 
 Bytes creditsTextStream() {
   Stream s;
-  s.command('1');
+  s.command(formats::kCommandCursorOn);
   s.page({"    LUMENFLARE", "", "  the credits"}, 60, 0);
   s.page({"You have watched", "a demo for a 386", "and a VGA card:"}, 40);
   s.page({"320 x 200 pixels", "in 256 colours,", "with music."}, 40);
@@ -99,7 +99,7 @@ Bytes creditsTextStream() {
   s.page({"three modules,", "composed and", "synthesised"}, 10);
   s.at(4814);
   s.page({"BUILT WITH", "", ""}, 10, 0);
-  s.command('h');
+  s.command(formats::kCommandHome);
   s.slide("SDL2");
   s.wait(10);
   s.page({"SDL2: window,", "sound and keys"}, 0, 0);
@@ -118,10 +118,10 @@ Bytes creditsTextStream() {
   s.at(6926);
   // The cursor backs onto the question mark and a glinting "!" replaces it.
   s.page({"", "     bye?", ""}, 40, 1);
-  s.command('b');
-  s.command('E');
+  s.command(formats::kCommandBackspace);
+  s.command(formats::kCommandGlintOn);
   s.text("!");
-  s.command('F');
+  s.command(formats::kCommandGlintOff);
   s.wait(40);
   s.page({"No, not yet.", "", "More greetings:"}, 20, 2);
   s.page({"to the trackers,", "the sceners and", "the archivists,"}, 20);
@@ -135,13 +135,13 @@ Bytes creditsTextStream() {
   s.page({"and watch the", "liquid ripple", "to the music."}, 60);
   s.page({"With thanks from", "the Lumenflare", "team"}, 40, 1);
   s.page({"to you, for", "watching to", "the end!"}, 60, 2);
-  s.command('0');
+  s.command(formats::kCommandCursorOff);
   s.at(12600);
   s.page({"", "   LUMENFLARE", ""}, 100, 1);
-  s.command('c');
-  s.command('1');
+  s.command(formats::kCommandClearAll);
+  s.command(formats::kCommandCursorOn);
   s.text("bye...");
-  s.command('X');
+  s.command(formats::kCommandStop);
   return s.bytes;
 }
 

@@ -51,13 +51,13 @@ bool next(Terminal& t, uint8_t& b) {
 }  // namespace
 
 void drawGlyph(TerminalScreen& s, int x, int y, uint8_t g, int colour) {
-  const uint8_t* rows = s.term.font ? s.term.font + size_t(g) * 16 : nullptr;
+  const uint8_t* rows = s.term.font ? s.term.font + formats::terminalGlyphRow(g, 0) : nullptr;
   ScreenPixels screen(s.machine, s.liquid);
-  for (int r = 0; r < 16; ++r) {
+  for (int r = 0; r < formats::kTerminalGlyphRows; ++r) {
     uint8_t bits = rows ? rows[r] : 0;
     int py = y + 2 * r;
-    for (int i = 0; i < 8; ++i) {
-      bool set = bits & (0x80 >> i);
+    for (int i = 0; i < formats::kTerminalGlyphDots; ++i) {
+      bool set = formats::terminalDotSet(bits, i);
       putPixel(s, screen, x + 2 * i, py, uint8_t(set ? colour + r : py + 1));
     }
   }
@@ -102,68 +102,68 @@ void typeCharacter(TerminalScreen& s, uint8_t b) {
 
 void runCommand(TerminalScreen& s, uint8_t command) {
   Terminal& t = s.term;
-  if (command == 'b') t.text[size_t(index(t.column, t.row))] = ' ';
+  if (command == formats::kCommandBackspace) t.text[size_t(index(t.column, t.row))] = ' ';
   hideCursor(s);
   switch (command) {
-    case '+':
+    case formats::kCommandNewRow:
       t.row = rowDown(t.row);
       clearRow(s, t.row);
       t.column = 0;
       break;
-    case '-':
+    case formats::kCommandClearRowUp:
       clearRow(s, t.row);
       t.row = rowUp(t.row);
       break;
-    case '/':
+    case formats::kCommandNextRow:
       t.row = rowDown(t.row);
       t.column = 0;
       break;
-    case '\\':
+    case formats::kCommandRowUp:
       t.row = rowUp(t.row);
       t.column = 0;
       break;
-    case '=':
+    case formats::kCommandClearAbove:
       t.row = rowUp(t.row);
       clearRow(s, t.row);
       t.column = 0;
       break;
-    case '{':
+    case formats::kCommandClearRow:
       clearRow(s, t.row);
       t.column = 0;
       break;
-    case 'e':
+    case formats::kCommandEraseRow:
       clearRow(s, t.row);
       break;
-    case '<':
+    case formats::kCommandRowStart:
       t.column = 0;
       break;
-    case '>':
+    case formats::kCommandRowEnd:
       t.column = kTermColumns - 1;
       break;
-    case 'u':
+    case formats::kCommandUp:
       t.row = rowUp(t.row);
       break;
-    case 'd':
+    case formats::kCommandDown:
       t.row = rowDown(t.row);
       break;
-    case 'l':
+    case formats::kCommandLeft:
       t.column = t.column == 0 ? kTermColumns - 1 : t.column - 1;
       break;
-    case 'r':
+    case formats::kCommandRight:
       t.column = t.column == kTermColumns - 1 ? 0 : t.column + 1;
       break;
-    case 'h':
+    case formats::kCommandHome:
       t.column = t.row = 0;
       break;
-    case 'H':
+    case formats::kCommandClearHome:
       t.column = t.row = 0;
       clearRow(s, 0);
       break;
-    case 'c':
+    case formats::kCommandClearAll:
       for (int r = 0; r < kTermRows; ++r) clearRow(s, r);
       t.column = t.row = 0;
       break;
-    case 'b':
+    case formats::kCommandBackspace:
       if (t.column > 0) {
         --t.column;
       } else {
@@ -171,20 +171,20 @@ void runCommand(TerminalScreen& s, uint8_t command) {
         t.row = rowUp(t.row);
       }
       break;
-    case '1':
+    case formats::kCommandCursorOn:
       t.cursorVisible = true;
       break;
-    case '0':
+    case formats::kCommandCursorOff:
       t.cursorVisible = false;
       break;
-    case 'E':
+    case formats::kCommandGlintOn:
       t.highlight = true;
       break;
-    case 'F':
+    case formats::kCommandGlintOff:
       t.highlight = false;
       break;
     default:
-      break;  // 'P' and unknown commands: only the cursor redraw
+      break;  // kCommandPause and unknown commands: only the cursor redraw
   }
   showCursor(s);
 }
@@ -210,17 +210,17 @@ void typeStep(TerminalScreen& s, uint32_t tick) {
   size_t start = t.position;
   uint8_t b = 0;
   if (!next(t, b)) return;
-  if (b != 0) {
+  if (b != formats::kTextCommand) {
     typeCharacter(s, b);
     t.charTime += 6;
     return;
   }
   uint8_t command = 0;
-  if (!next(t, command) || command == 'X') {
+  if (!next(t, command) || command == formats::kCommandStop) {
     t.position = start;  // the stop pair (or a stream cut short) holds for ever
     return;
   }
-  if (command == 'W') {
+  if (command == formats::kCommandWait) {
     uint8_t n = 0;
     if (!next(t, n)) {
       t.position = start;
@@ -229,7 +229,7 @@ void typeStep(TerminalScreen& s, uint32_t tick) {
     t.charTime += 5u * n;
     return;
   }
-  if (command == 'Q') {
+  if (command == formats::kCommandBlock) {
     uint8_t n = 0;
     if (!next(t, n)) {
       t.position = start;
@@ -238,7 +238,7 @@ void typeStep(TerminalScreen& s, uint32_t tick) {
     for (int item = 0; item < n; ++item) {
       uint8_t c = 0;
       if (!next(t, c)) break;
-      if (c != 0) {
+      if (c != formats::kTextCommand) {
         typeCharacter(s, c);
       } else {
         uint8_t inner = 0;

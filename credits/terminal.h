@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "credits/liquid.h"
+#include "formats/credits_text_format.h"
 #include "pc/machine.h"
 
 namespace credits {
 
-constexpr int kTermColumns = 17;
-constexpr int kTermRows = 3;
+constexpr int kTermColumns = formats::kTerminalColumns;
+constexpr int kTermRows = formats::kTerminalRows;
 constexpr int kGlyphColour = 201;
 
 struct Terminal {
@@ -23,7 +24,7 @@ struct Terminal {
   int column = 0, row = 0;
   bool cursorVisible = false;
   bool highlight = false;
-  const uint8_t* font = nullptr;  // 256 glyphs x 16 rows
+  const uint8_t* font = nullptr;  // formats::kTerminalFontBytes
   const uint8_t* stream = nullptr;
   size_t streamSize = 0;
   size_t position = 0;

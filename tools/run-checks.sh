@@ -18,12 +18,17 @@ if [ ! -f "$BUILD/compile_commands.json" ]; then
   echo "run-checks: $BUILD/compile_commands.json is missing (configure the build first)" >&2
   exit 1
 fi
+# clang-tidy reads the build's compile commands through clang, which knows
+# none of gcc's own tuning options (-fvect-cost-model): a copy without them.
+DB=$(mktemp -d)
+trap 'rm -rf "$DB"' EXIT
+sed 's/ -fvect-cost-model=[a-z-]*//g' "$BUILD/compile_commands.json" >"$DB/compile_commands.json"
 # Every translation unit of the tree; headers are checked through them.
 # Compiler warnings stay warnings here: the build (-Werror) judges them.
 UNITS=$(git ls-files '*.cpp' | sed "s#^#$SRC/#" | tr '\n' ' ')
 start=$(date +%s)
 # shellcheck disable=SC2086
-run-clang-tidy -quiet -p "$BUILD" -j "$JOBS" -extra-arg=-Wno-error $UNITS >"$BUILD/clang-tidy.log" 2>&1 || {
+run-clang-tidy -quiet -p "$DB" -j "$JOBS" -extra-arg=-Wno-error $UNITS >"$BUILD/clang-tidy.log" 2>&1 || {
   grep -E '(warning|error): ' "$BUILD/clang-tidy.log" | sort -u | head -n 60
   echo "run-checks: clang-tidy found faults (log: $BUILD/clang-tidy.log)" >&2
   exit 1

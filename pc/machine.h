@@ -244,11 +244,13 @@ class Machine {
   void mapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite write);
 
   // ---- memory (linear addresses; A0000h-BFFFFh is the VGA's window)
-  // Inline for conventional memory and the VGA's plain write path, the
-  // rest out of line.
+  // Inline for conventional memory and the VGA's plain write and read
+  // paths, the rest out of line.
   uint8_t read8(uint32_t linear) {
     ++*activity_;  // not a poll point, but the program did something
     if (linear < kLowRamEnd) return low_[linear];
+    uint8_t v;
+    if (linear - kLowRamEnd < kVideoWindow && plain_->load(linear - kLowRamEnd, v)) return v;
     return read8Other(linear);
   }
   void write8(uint32_t linear, uint8_t value) {

@@ -152,4 +152,41 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
+// The drawing steps of the planar effects, 1000 a pass: a map mask write
+// (outb 3C5h), a latch store under bit mask 00h, a plane read, and a short
+// one-plane fill of 24 bytes in mode 0Dh.
+void BM_PlanarSteps(benchmark::State& state, int step) {
+  pc::Machine m(pc::MachineConfig{});
+  m.vga().setMode(0x0D);
+  m.outb(0x3C4, 0x02);
+  m.outb(0x3CE, 0x08);
+  if (step == 1) m.outb(0x3CF, 0x00);
+  uint32_t round = 0;
+  for (auto _ : state) {
+    ++round;
+    for (uint32_t i = 0; i < 1000; ++i) {
+      switch (step) {
+        case 0:
+          m.outb(0x3C5, uint8_t(1 << (i & 3)));
+          break;
+        case 1:
+          m.write8(kScreen + ((i * 41 + round) & 0x7FFF), 0);
+          break;
+        case 2:
+          benchmark::DoNotOptimize(m.read8(kScreen + ((i * 41 + round) & 0x7FFF)));
+          break;
+        default:
+          if ((i & 15) == 0) m.outb(0x3C5, uint8_t(1 << ((i >> 4) & 3)));
+          m.fillBlock(kScreen + ((i * 40) & 0x7FFF), uint8_t(i + round), 24);
+          break;
+      }
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK_CAPTURE(BM_PlanarSteps, mapMaskWrites, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanarSteps, latchStores, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanarSteps, planeReads, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanarSteps, shortFills, 3)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

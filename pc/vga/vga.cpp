@@ -37,6 +37,7 @@ struct Vga::Impl {
 Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
   vgahw::applyMode(impl_->state, 0x03, defaultFont());
   plain_.vram = impl_->state.vram.data();
+  plain_.latch = &impl_->state.latch;
   plain_.nextLineTime = impl_->scan.nextLineTimeAddress();
   plain_.changed = impl_->scan.changedFlag();
   refreshPlainWrites();
@@ -47,10 +48,16 @@ void Vga::refreshPlainWrites() {
   plain_.start = s.windowStart;
   plain_.size = s.windowSize;
   plain_.mapMask = s.mapMask32;
-  plain_.kind = !s.simpleWrite                                   ? PlainWrites::None
-                : s.writeAddressing == vgahw::Addressing::Chain4 ? PlainWrites::Chain4
-                : s.writeAddressing == vgahw::Addressing::Planar ? PlainWrites::Planar
-                                                                 : PlainWrites::None;
+  const bool latchStore = s.gc[8] == 0;  // any write mode stores the latches
+  const bool chain4 = s.writeAddressing == vgahw::Addressing::Chain4;
+  if (s.writeAddressing == vgahw::Addressing::OddEven || !(s.simpleWrite || latchStore))
+    plain_.kind = PlainWrites::None;
+  else if (latchStore)
+    plain_.kind = chain4 ? PlainWrites::Chain4Latch : PlainWrites::PlanarLatch;
+  else
+    plain_.kind = chain4 ? PlainWrites::Chain4 : PlainWrites::Planar;
+  plain_.planarRead = s.readAddressing == vgahw::Addressing::Planar && !(s.gc[5] & 0x08);
+  plain_.readShift = uint8_t((s.gc[4] & 3) * 8);
 }
 
 void Vga::catchUpScan() { impl_->catchUp(); }
@@ -110,9 +117,19 @@ uint8_t Vga::readPort(uint16_t port) {
 }
 
 void Vga::writePort(uint16_t port, uint8_t value) {
+  vgahw::VgaState& s = impl_->state;
+  // The map mask only chooses the planes CPU writes reach: scan-out never
+  // reads it, so it needs no catch-up and changes nothing else.
+  if (port == 0x3C5 && (s.seqIndex & 7) == 2) {
+    s.seq[2] = value;
+    s.mapMask32 = vgahw::expandPlanes(value);
+    s.plainStore = s.simpleWrite && s.mapMask32 == 0xFFFFFFFFu;
+    plain_.mapMask = s.mapMask32;
+    ++impl_->accessWrites;
+    return;
+  }
   // Lines already passed keep the old registers and DAC.
   impl_->catchUp();
-  vgahw::VgaState& s = impl_->state;
   if (impl_->crtcPort(port, 0x3D4)) {
     s.crtcIndex = value;
     return;
@@ -174,16 +191,17 @@ void Vga::writePort(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t Vga::readMem(uint32_t offset) { return vgahw::readByte(impl_->state, offset); }
+uint8_t Vga::readMemFull(uint32_t offset) { return vgahw::readByte(impl_->state, offset); }
 
 void Vga::writeMemFull(uint32_t offset, uint8_t value) {
   const PlainWrites& p = plain_;
   const uint32_t a = offset - p.start;
   if (p.kind == PlainWrites::None || a >= p.size) return writeMemSlow(offset, value);
-  const bool chain4 = p.kind == PlainWrites::Chain4;
+  const bool chain4 = p.kind & PlainWrites::Chain4;
   uint32_t& cell = p.vram[chain4 ? a & 0xFFFC : a & 0xFFFF];
   const uint32_t planes = chain4 ? p.mapMask & (0xFFu << ((a & 3) * 8)) : p.mapMask;
-  const uint32_t next = (cell & ~planes) | (value * 0x01010101u & planes);
+  const uint32_t d = (p.kind & 4) ? *p.latch : value * 0x01010101u;
+  const uint32_t next = (cell & ~planes) | (d & planes);
   if (next == cell) return;
   // Lines the beam has passed are drawn with the old contents first.
   if (machine_.now() >= *p.nextLineTime) catchUpScan();

@@ -27,7 +27,10 @@ class Vga final : public Device {
   void writePort(uint16_t port, uint8_t value);
   // Video memory through the graphics controller's memory map, offset from
   // A0000h (0 ... 1FFFFh).
-  uint8_t readMem(uint32_t offset);
+  uint8_t readMem(uint32_t offset) {
+    uint8_t v;
+    return plain_.load(offset, v) ? v : readMemFull(offset);
+  }
   // Inline for the common modes (see PlainWrites), the rest out of line.
   void writeMem(uint32_t offset, uint8_t value) {
     if (!plain_.store(offset, value, machine_.now())) writeMemFull(offset, value);
@@ -85,6 +88,7 @@ class Vga final : public Device {
   // the plain path does not take.
   void writeMemFull(uint32_t offset, uint8_t value);
   void writeMemSlow(uint32_t offset, uint8_t value);
+  uint8_t readMemFull(uint32_t offset);
   void catchUpScan();
   void advanceScan(Time t);
   // After anything that may change the write path's registers.

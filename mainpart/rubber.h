@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "formats/rubber_figure_format.h"
 #include "mainpart/main_part.h"
 #include "mainpart/polygon.h"
 #include "runtime/player_access.h"
@@ -20,22 +21,14 @@ constexpr uint32_t kRubberEnd = 2800;
 constexpr int kRubberStepsPerFrame = 8;
 constexpr int kRubberMaxCatchUp = 20;
 
-// 16.16 positions in centred screen coordinates; velocities per step.
-struct RubberPoint {
-  int32_t x, y, vx, vy;
-};
-struct RubberSpringType {
-  int32_t a, d, b, limit;
-};
-// The point and type indices are checked at load (a bad one breaks the
-// spring), so the steps index without tests.
-struct RubberSpring {
-  int32_t state;
-  uint32_t a, b, type;
-};
-struct RubberTexel {
-  int16_t u, v;
-};
+// The figure file's records are the effect's own: points (16.16 positions
+// in centred screen coordinates, velocities per step), spring types,
+// springs and texels. The point and type indices are checked at load (a
+// bad one breaks the spring), so the steps index without tests.
+using RubberPoint = formats::FigurePoint;
+using RubberSpringType = formats::FigureSpringType;
+using RubberSpring = formats::FigureSpring;
+using RubberTexel = formats::FigureTexel;
 struct RubberBox {
   int32_t left, right, top, bottom;
 };

@@ -14,34 +14,34 @@
 
 namespace {
 
-void BM_MapRowsZoomFrame(benchmark::State& state) {
+// One mapped frame into an unchained page, over a patterned texture.
+void timeMappedFrames(benchmark::State& state, const intro::TextureMapping& map,
+                      intro::TextureLayout layout) {
   runtime::testing::MachineFixture f;
   runtime::setUnchained(*f.machine);
+  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 3);
+  for (auto _ : state) intro::mapRows(*f.machine, 0, map, texture.data(), layout);
+  state.SetItemsProcessed(state.iterations() * 64000);
+}
+
+void BM_MapRowsZoomFrame(benchmark::State& state) {
   runtime::CosTable cos{};
   runtime::buildCosTable(cos);
-  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 3);
   intro::ZoomState z;
   for (int i = 0; i < 200; ++i) intro::zoomUpdate(z, cos, 1);
-  for (auto _ : state)
-    intro::mapRows(*f.machine, 0, z.map, texture.data(), intro::TextureLayout::k512x128);
-  state.SetItemsProcessed(state.iterations() * 64000);
+  timeMappedFrames(state, z.map, intro::TextureLayout::k512x128);
 }
 BENCHMARK(BM_MapRowsZoomFrame)->Unit(benchmark::kMillisecond);
 
 // The warp's frame with shear and row waves in: steps that change from row
 // to row over the 256 x 256 texture.
 void BM_MapRowsWarpFrame(benchmark::State& state) {
-  runtime::testing::MachineFixture f;
-  runtime::setUnchained(*f.machine);
   runtime::CosTable cos{};
   runtime::buildCosTable(cos);
-  const std::vector<uint8_t> texture = runtime::testing::pattern(65536, 3);
   intro::WarpState s;
   s.elapsed = 800;
   intro::warpUpdate(s, cos, 1);
-  for (auto _ : state)
-    intro::mapRows(*f.machine, 0, s.map, texture.data(), intro::TextureLayout::k256x256);
-  state.SetItemsProcessed(state.iterations() * 64000);
+  timeMappedFrames(state, s.map, intro::TextureLayout::k256x256);
 }
 BENCHMARK(BM_MapRowsWarpFrame)->Unit(benchmark::kMillisecond);
 

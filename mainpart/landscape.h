@@ -27,6 +27,11 @@ using formats::kLandBlock;  // both maps and 100 bytes to spare
 using formats::kLandColourOffset;
 using formats::kLandMapBytes;
 constexpr int kProjectionRows = 160;
+// A ray's 160 samples in five groups of 32, each group stepping further.
+constexpr int kLandStepGroups[5] = {1, 2, 3, 4, 6};
+constexpr int kLandRows = 200;        // rows of the page
+constexpr int kLandPageColumns = 80;  // bytes of an unchained row
+constexpr int kLandBelowHorizonLine = 120;
 constexpr uint32_t kProjectionBlock = 0x10000;
 constexpr int kLandRollLimit = 2000;
 constexpr int kLandPitchLimit = 3000;

@@ -17,10 +17,6 @@
 namespace mainpart {
 namespace {
 
-constexpr int kRows = 200;
-constexpr int kStepGroups[5] = {1, 2, 3, 4, 6};  // 32 samples each
-constexpr int kBelowHorizonLine = 120;
-constexpr int kColumns = 80;
 constexpr int kBytes = LandDrawing::kColumnBytes;
 
 // The map cell under position (x, y): one cell = 2^22 in each direction.
@@ -46,9 +42,9 @@ inline void rise(uint8_t* line, int top, int v, uint8_t colour) {
 
 // The haze up to line 120 and the sky above the top; the lines drawn.
 int finish(uint8_t* line, int h0, int top) {
-  const int haze = std::max(top, kBelowHorizonLine);
+  const int haze = std::max(top, kLandBelowHorizonLine);
   if (haze > top) std::memset(line + top + 1, kLandBelowHorizon, size_t(haze - top));
-  const int stop = h0 + kRows;
+  const int stop = h0 + kLandRows;
   if (stop > haze) std::memset(line + haze + 1, kLandSky, size_t(stop - haze));
   return haze - h0;
 }
@@ -61,7 +57,7 @@ int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32
   // other.
   uint8_t lines[kProjectionRows], colours[kProjectionRows];
   for (int g = 0, s = 0; g < 5; ++g) {
-    const uint32_t sx = uint32_t(dx * kStepGroups[g]), sy = uint32_t(dy * kStepGroups[g]);
+    const uint32_t sx = uint32_t(dx * kLandStepGroups[g]), sy = uint32_t(dy * kLandStepGroups[g]);
     for (const int end = s + 32; s < end; ++s) {
       x += sx;
       y += sy;
@@ -71,7 +67,7 @@ int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32
     }
   }
   uint8_t* line = column - h0 - 1;  // line L is line[L]
-  const int stop = h0 + kRows;
+  const int stop = h0 + kLandRows;
   int top = h0;
   for (int s = 0; s < kProjectionRows; ++s) {
     const int v = std::min(int(lines[s]), stop);
@@ -82,10 +78,10 @@ int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32
 }
 
 void rowsPortable(const uint8_t* columns, int first, uint8_t* page) {
-  for (int r = first; r < kRows; ++r) {
-    const uint8_t* line = columns + (kRows - 1 - r);
-    uint8_t* out = page + r * kColumns;
-    for (int k = 0; k < kColumns; ++k) out[k] = line[k * kBytes];
+  for (int r = first; r < kLandRows; ++r) {
+    const uint8_t* line = columns + (kLandRows - 1 - r);
+    uint8_t* out = page + r * kLandPageColumns;
+    for (int k = 0; k < kLandPageColumns; ++k) out[k] = line[k * kBytes];
   }
 }
 
@@ -101,7 +97,7 @@ int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t d
   alignas(16) uint8_t lines[kProjectionRows];
   const __m128i rowMask = _mm_set1_epi32(0xFFC00);
   for (int g = 0, s = 0; g < 5; ++g) {
-    const uint32_t sx = uint32_t(dx * kStepGroups[g]), sy = uint32_t(dy * kStepGroups[g]);
+    const uint32_t sx = uint32_t(dx * kLandStepGroups[g]), sy = uint32_t(dy * kLandStepGroups[g]);
     __m128i vx = _mm_setr_epi32(int(x + sx), int(x + 2 * sx), int(x + 3 * sx), int(x + 4 * sx));
     __m128i vy = _mm_setr_epi32(int(y + sy), int(y + 2 * sy), int(y + 3 * sy), int(y + 4 * sy));
     const __m128i stepX = _mm_set1_epi32(int(4 * sx)), stepY = _mm_set1_epi32(int(4 * sy));
@@ -120,7 +116,7 @@ int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t d
   // Sixteen samples at a time: the top before each (the running maximum of
   // the lines), and which of them rise above it.
   uint8_t* line = column - h0 - 1;
-  const int stop = h0 + kRows;
+  const int stop = h0 + kLandRows;
   const __m128i stopLine = _mm_set1_epi8(char(stop));
   const __m128i zero = _mm_setzero_si128();
   __m128i top = _mm_set1_epi8(char(h0));
@@ -156,10 +152,10 @@ int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t d
 // Sixteen lines of sixteen columns at a time: four rounds of interleaving
 // the first eight vectors with the last eight turn 16 x 16 bytes over.
 void rowsSse2(const uint8_t* columns, int first, uint8_t* page) {
-  const int lines = kRows - first;
+  const int lines = kLandRows - first;
   for (int j = 0; j < lines; j += 16) {
-    const int j0 = std::min(j, kRows - 16);
-    for (int k0 = 0; k0 < kColumns; k0 += 16) {
+    const int j0 = std::min(j, kLandRows - 16);
+    for (int k0 = 0; k0 < kLandPageColumns; k0 += 16) {
       __m128i r[16], n[16];
       for (int i = 0; i < 16; ++i)
         r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (k0 + i) * kBytes + j0));
@@ -171,8 +167,9 @@ void rowsSse2(const uint8_t* columns, int first, uint8_t* page) {
         std::copy(n, n + 16, r);
       }
       for (int t = 0; t < 16; ++t)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(page + (kRows - 1 - j0 - t) * kColumns + k0),
-                         r[t]);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(page + (kLandRows - 1 - j0 - t) * kLandPageColumns + k0),
+            r[t]);
     }
   }
 }
@@ -186,7 +183,7 @@ LandDrawing::LandDrawing(const LandView& view)
       cells(kLandMapBytes),
       offsetProjection(kProjectionRows * 256),
       heightOffset(INT32_MIN),  // none built yet
-      columns(size_t(kColumns) * kColumnBytes),
+      columns(size_t(kLandPageColumns) * kColumnBytes),
       page(runtime::kPageSize) {
   for (uint32_t i = 0; i < kLandMapBytes; ++i)
     cells[i] = uint16_t(view.heights[i] | view.colours[i] << 8);

@@ -9,11 +9,6 @@
 namespace mainpart {
 namespace {
 
-constexpr int kRows = 200;
-constexpr int kStepGroups[5] = {1, 2, 3, 4, 6};  // 32 samples each
-constexpr int kBelowHorizonLine = 120;
-constexpr int kColumns = 80;
-
 // The projection row of height index i: an offset that would leave the
 // table is held to it (the flight keeps the offset in 0 ... maxHeightOffset).
 int heightIndex(int height, int32_t heightOffset) {
@@ -27,14 +22,14 @@ void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int3
   // The sample cells first, then the column from the bottom up.
   uint32_t cells[kProjectionRows];
   for (int s = 0; s < kProjectionRows; ++s) {
-    int32_t len = kStepGroups[s / 32];
+    int32_t len = kLandStepGroups[s / 32];
     x += uint32_t(dx * len);
     y += uint32_t(dy * len);
     cells[s] = (y >> 22) * 1024 + (x >> 22);
   }
-  const int stop = h0 + kRows;
+  const int stop = h0 + kLandRows;
   int h = h0;
-  uint8_t* bottom = rows + kRows + h0;  // line L is rows[200 + h0 - L]
+  uint8_t* bottom = rows + kLandRows + h0;  // line L is rows[200 + h0 - L]
   for (int s = 0; s < kProjectionRows && h < stop; ++s) {
     uint32_t cell = cells[s];
     int v = view.projection[s * 256 + heightIndex(view.heights[cell], heightOffset)];
@@ -44,7 +39,7 @@ void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int3
     for (int line = h + 1; line <= v; ++line) bottom[-line] = colour;
     h = v;
   }
-  for (int line = h + 1; line <= kBelowHorizonLine; ++line) bottom[-line] = kLandBelowHorizon;
+  for (int line = h + 1; line <= kLandBelowHorizonLine; ++line) bottom[-line] = kLandBelowHorizon;
 }
 
 void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, LandDrawing& d,
@@ -58,7 +53,7 @@ void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, LandDrawing& 
   // and between two poll points the order of the bytes does not matter.
   auto pass = [&](bool half) {
     int drawn = 0;
-    for (int k = 0; k < kColumns; ++k) {
+    for (int k = 0; k < kLandPageColumns; ++k) {
       int32_t phi = half ? cam.heading + (16384 * k + 8192) / 80 : cam.heading + k * 16384 / 80;
       int h0 = half ? hz.left + span * (2 * k + 1) / 160 : hz.left + span * k / 80;
       int32_t dx = runtime::cosOf(cos, uint16_t(phi + 8192)) >> 8;
@@ -67,10 +62,10 @@ void renderLandscape(pc::Machine& m, const runtime::CosTable& cos, LandDrawing& 
       drawn = std::max(drawn, drawPackedColumn(d, cam.x + uint32_t(dx), cam.y + uint32_t(dy), dx,
                                                dy, h0, cam.heightOffset, column));
     }
-    const int first = kRows - drawn;
+    const int first = kLandRows - drawn;
     columnsToRows(d.columns.data(), first, d.page.data());
-    m.writeBytes(runtime::kVideoBase + page + uint32_t(first * kColumns),
-                 d.page.data() + first * kColumns, uint32_t(drawn * kColumns));
+    m.writeBytes(runtime::kVideoBase + page + uint32_t(first * kLandPageColumns),
+                 d.page.data() + first * kLandPageColumns, uint32_t(drawn * kLandPageColumns));
   };
   if (cam.detail) {
     runtime::writeSequencer(m, 0x02, 0x0C);

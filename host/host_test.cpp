@@ -237,7 +237,9 @@ TEST_F(HostRun, VideoCarriesFramesAndSound) {
   }
   h->finish();
   ASSERT_TRUE(fs::exists(o.videoFile));
-  EXPECT_FALSE(fs::exists(o.videoFile + ".part.mkv")) << "temporary files are removed";
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find("show.mkv."), std::string::npos)
+        << "temporary files are removed: " << entry.path();
   EXPECT_FALSE(fs::exists(o.videoFile + ".audio.wav"));
   // ffprobe lists the streams into a file (its -o option).
   fs::path listing = dir / "streams.txt";

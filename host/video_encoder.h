@@ -31,15 +31,24 @@ constexpr int kVideoHeight = 960;
 class VideoEncoder : public pc::FrameSink {
  public:
   ~VideoEncoder() override;
+  // One second of the display's frames: an H.264 video shared by several
+  // encoders goes to them in chunks of this many frames, each in turn, and
+  // each chunk starts on a keyframe.
+  static constexpr int kChunkFrames = 70;
   // Checks for ffmpeg and starts the first pass. False with a message.
-  bool start(const std::string& file, int width, int height, std::string& error);
+  // `encoders`: how many x264 processes share an H.264 video (0: one for
+  // every core but the machine's). x264 makes about 400 frames a second at
+  // 640x480 on one core and its own threads add little at such sizes, so a
+  // long recording is made by several side by side and joined at the end.
+  // A .webm has one encoder.
+  bool start(const std::string& file, int width, int height, std::string& error, int encoders = 0,
+             int chunkFrames = kChunkFrames);
   void frame(const pc::FrameInfo& info) override;
   // Ends the first pass and muxes `audioWav` (empty or without samples: no
   // sound track) at `audioStart` virtual time. Removes the temporary file.
   bool finish(const std::string& audioWav, bool haveAudio, pc::Time audioStart, std::string& error);
   bool running() const { return started_; }
   // The first failure while the frames went to the encoder ("" while none).
-  // The worker sets error_ before failed_, and never again after it.
   std::string firstError() const { return failed_ ? error_ : std::string(); }
 
   // The containers that take the H.264 + AAC (or, for .webm, VP9 + Opus)
@@ -56,9 +65,20 @@ class VideoEncoder : public pc::FrameSink {
   // The x264 preset from LUMENF_VIDEO_PRESET when it names one (a faster
   // one for long recordings); anything else is refused with a message.
   static bool presetFromEnvironment(std::string& preset, std::string& error);
+  // One of several H.264 encoders: a raw stream without B-frames, with a
+  // keyframe and the parameter sets every `chunkFrames` frames.
+  static std::vector<std::string> laneArgs(const std::string& ffmpeg, const std::string& partFile,
+                                           int width, int height, const std::string& preset,
+                                           int chunkFrames);
+  // `rawH264`: the pictures are a raw H.264 stream (the encoders' joined
+  // chunks), timed at the display's rate; else a Matroska file.
+  // The number of H.264 encoders from LUMENF_VIDEO_ENCODERS (1 to 16;
+  // unset or empty: 0, one for every core but the machine's); anything
+  // else is refused with a message.
+  static bool encodersFromEnvironment(int& encoders, std::string& error);
   static std::vector<std::string> muxArgs(const std::string& ffmpeg, const std::string& file,
                                           const std::string& partFile, const std::string& audioWav,
-                                          double audioOffsetSeconds);
+                                          double audioOffsetSeconds, bool rawH264 = false);
 
  private:
   // A frame's picture as the encoder takes it, made by one of the scaling
@@ -69,7 +89,23 @@ class VideoEncoder : public pc::FrameSink {
     bool ready = false;
     std::vector<uint8_t> yuv;
   };
-  bool writeAll(const uint8_t* data, size_t size);
+  // One of several encoders, fed by a thread of its own that scales and
+  // pipes its chunks' frames in order.
+  struct Lane {
+    ChildProcess encoder;
+    std::string partFile;
+    std::unique_ptr<WorkQueue> feeder;
+    // Feeder thread only: the last picture and what was made of it.
+    std::shared_ptr<const FramePicture> lastPicture;
+    std::vector<uint8_t> lastYuv;
+  };
+  bool startLanes(int count, std::string& error);
+  void feedLane(Lane& lane, const CapturedFrame& frame);
+  bool finishLanes(std::string& joined, std::string& error);
+  void removeParts();
+  // The first failure of any worker wins.
+  void fail(std::string error);
+  bool writeAll(int fd, const uint8_t* data, size_t size);
   // Scaling thread: the frame scaled and converted.
   void prepare(const CapturedFrame& frame, Prepared& out) const;
   // Writer: the prepared frame, once made, written to the encoder.
@@ -94,7 +130,11 @@ class VideoEncoder : public pc::FrameSink {
   // of it (a repeat is written from the same bytes).
   std::shared_ptr<const FramePicture> lastPicture_;
   std::shared_ptr<Prepared> lastPrepared_;
-  std::string error_;  // set by the worker before failed_
+  // Several encoders (empty: the one above, fed by `scalers_` and `worker_`).
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  int chunkFrames_ = kChunkFrames;
+  std::mutex errorMutex_;
+  std::string error_;  // set by a worker before failed_, never after it
 };
 
 }  // namespace host

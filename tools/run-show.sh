@@ -10,9 +10,9 @@ mkdir -p out
 echo "No display: recording the show to out/ (out/lumenflare.mp4, out/frames.tsv)"
 # --autoplay writes the default configuration to C: when there is none and
 # skips the setup's screens, so that nobody has to answer them. The whole
-# run waits on the video encoder: a fast x264 preset on every core (the
-# machine, the frame log and the pipe run on threads of their own), unless
-# LUMENF_VIDEO_PRESET already names one.
+# run waits on the video encoders (one x264 per core, each taking a second
+# of frames in turn): a fast x264 preset, unless LUMENF_VIDEO_PRESET already
+# names one.
 : "${LUMENF_VIDEO_PRESET:=ultrafast}"
 export LUMENF_VIDEO_PRESET
 status=0

@@ -41,16 +41,18 @@ void mapPage(pc::Machine& m, uint32_t page, const TextureMapping& map, const uin
   // Eight rows are fetched before they are sent, in one tight loop that
   // keeps the texture in the cache while the buffer stays small: nothing that
   // runs at a poll point writes into the texture, and the rows still reach
-  // video memory in the same transfers, in the same order.
+  // video memory in the same transfers, in the same order (map mask, then
+  // the plane's 80 bytes, plane 0 to 3), sent in one machine call.
   constexpr int kBand = 8;
   uint8_t band[kBand][4][80];
   for (int top = 0; top < 200; top += kBand) {
     for (int b = 0; b < kBand; ++b) mapRowOf<kLayout>(map, texture, top + b, band[b]);
+    pc::Machine::PlaneRow rows[kBand * 4];
     for (int b = 0; b < kBand; ++b)
-      for (int q = 0; q < 4; ++q) {
-        runtime::writeSequencer(m, 0x02, uint8_t(1 << q));
-        m.writeBlock(runtime::kVideoBase + page + uint32_t(top + b) * 80, band[b][q], 80);
-      }
+      for (int q = 0; q < 4; ++q)
+        rows[b * 4 + q] = {uint8_t(1 << q), runtime::kVideoBase + page + uint32_t(top + b) * 80,
+                           band[b][q], 80};
+    m.writePlaneRows(rows, kBand * 4);
   }
 }
 

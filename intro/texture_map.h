@@ -41,6 +41,9 @@ inline uint8_t sampleTexel(const TextureMapping& map, const uint8_t* texture, in
 // texel the one sampleTexel gives.
 void mapRow(const TextureMapping& map, const uint8_t* texture, int r, TextureLayout layout,
             uint8_t (&planes)[4][80]);
+// mapRow as a host without AVX2 runs it (mapRow takes AVX2 where there is).
+void mapRowPortable(const TextureMapping& map, const uint8_t* texture, int r, TextureLayout layout,
+                    uint8_t (&planes)[4][80]);
 
 // One 320 x 200 frame into the unchained page at `page`: rows from the top,
 // within a row the planes 0 to 3.

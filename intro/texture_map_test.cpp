@@ -131,11 +131,17 @@ TEST(TextureMap, PlaneRowsMatchThePerPixelSamplesWhereverTheSumsWrap) {
     }
     for (TextureLayout layout : {TextureLayout::k512x128, TextureLayout::k256x256}) {
       for (int r = 0; r < 200; ++r) {
-        uint8_t planes[4][80];
+        // The host's form (AVX2 where it has it) and the one every host has.
+        uint8_t planes[4][80], portable[4][80];
         mapRow(map, texture.data(), r, layout, planes);
-        for (int x = 0; x < 320; ++x)
-          ASSERT_EQ(planes[x % 4][x / 4], sampleTexel(map, texture.data(), x, r, layout))
+        mapRowPortable(map, texture.data(), r, layout, portable);
+        for (int x = 0; x < 320; ++x) {
+          const uint8_t texel = sampleTexel(map, texture.data(), x, r, layout);
+          ASSERT_EQ(planes[x % 4][x / 4], texel)
               << c.name << " layout " << int(layout) << " pixel " << x << "," << r;
+          ASSERT_EQ(portable[x % 4][x / 4], texel)
+              << c.name << " layout " << int(layout) << " pixel " << x << "," << r << " (portable)";
+        }
       }
     }
   }

@@ -279,6 +279,17 @@ class Machine {
   // Ascending byte-by-byte copy, read then write for each byte (a latch copy
   // when both are in video memory).
   void copyBlock(uint32_t destLinear, uint32_t sourceLinear, uint32_t bytes);
+  // One row of a plane-by-plane transfer into unchained video memory.
+  struct PlaneRow {
+    uint8_t mapMask = 0;
+    uint32_t linear = 0;
+    const uint8_t* source = nullptr;
+    uint32_t bytes = 0;
+  };
+  // For each row in turn outb(3C4h, 02h), outb(3C5h, mapMask) and
+  // writeBlock(linear, source, bytes): the same poll points, each with its
+  // cost, device catch-up and interrupts, in one call.
+  void writePlaneRows(const PlaneRow* rows, size_t count);
   // A host pointer to RAM (conventional below A0000h, or extended memory
   // from 100000h). Throws std::out_of_range for video, ROM or out-of-range
   // addresses: programs keep their buffers in RAM and touch video memory

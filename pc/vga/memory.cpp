@@ -14,7 +14,9 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -114,12 +116,48 @@ bool planarStore(uint32_t* vram, uint32_t a, uint32_t n, Byte byte) {
   return changed != 0;
 }
 
-// Masked unchained stores of source bytes, sixteen cells a step: each byte
-// spread to the four planes, the planes of `mask` taken from it, the rest
-// kept. Returns how many cells it did (a multiple of 16; the caller does
+#if defined(__x86_64__) && defined(__GNUC__)
+// maskedCells with AVX2 where the host has it, eight cells a step: one
+// instruction widens eight bytes to cells, one spreads each to its four
+// planes, one takes the planes of the mask. The same cells and the same
+// `diff` as the SSE2 form; one-plane rows (the unchained effects' map-mask
+// transfers) are most of the block stores.
+__attribute__((target("avx2"))) uint32_t maskedCellsAvx2(uint32_t* cells, const uint8_t* source,
+                                                         uint32_t n, uint32_t mask,
+                                                         uint32_t& diff) {
+  const __m256i keep = _mm256_set1_epi32(int(mask));
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0,
+                                          0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  __m256i changed = _mm256_setzero_si256();
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + i));
+    const __m256i v = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(eight), spread);
+    __m256i* const p = reinterpret_cast<__m256i*>(cells + i);
+    const __m256i cell = _mm256_loadu_si256(p);
+    const __m256i next = _mm256_blendv_epi8(cell, v, keep);
+    changed = _mm256_or_si256(changed, _mm256_xor_si256(cell, next));
+    _mm256_storeu_si256(p, next);
+  }
+  diff |= uint32_t(!_mm256_testz_si256(changed, changed));
+  return i;
+}
+
+bool hostHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Masked unchained stores of source bytes, sixteen cells an SSE2 step: each
+// byte spread to the four planes, the planes of `mask` taken from it, the
+// rest kept. Returns how many cells it did (a multiple of 8; the caller does
 // the rest) and ORs what changed into `diff`.
 uint32_t maskedCells(uint32_t* cells, const uint8_t* source, uint32_t n, uint32_t mask,
                      uint32_t& diff) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (hostHasAvx2()) return maskedCellsAvx2(cells, source, n, mask, diff);
+#endif
 #if defined(__SSE2__)
   const __m128i keep = _mm_set1_epi32(int(mask));
   const __m128i zero = _mm_setzero_si128();

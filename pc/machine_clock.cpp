@@ -33,12 +33,19 @@ void Machine::Impl::visitDevices() {
   // devices added now wait for the next poll point.
   FlagScope visiting(visitingDevices);
   devicesSnapshot = false;
-  for (size_t i = 0;; ++i) {
-    const std::vector<Device*>& list = devicesSnapshot ? devicesVisited : devices;
-    if (i >= list.size()) break;
-    Device* d = list[i];
-    if (devicesSnapshot && std::find(devices.begin(), devices.end(), d) == devices.end()) continue;
-    d->advanceTo(now);
+  // Until the first change the list is walked where it lies; the change
+  // copies it first (keepVisitedDevices), so the rest follows the copy.
+  Device* const* const list = devices.data();
+  const size_t count = devices.size();
+  for (size_t i = 0; i < count; ++i) {
+    list[i]->advanceTo(now);
+    if (devicesSnapshot) [[unlikely]] {
+      for (size_t j = i + 1; j < devicesVisited.size(); ++j) {
+        Device* d = devicesVisited[j];
+        if (std::find(devices.begin(), devices.end(), d) != devices.end()) d->advanceTo(now);
+      }
+      return;
+    }
   }
 }
 

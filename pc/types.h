@@ -33,13 +33,16 @@ constexpr int64_t kDotNs = 40000, kDotCount = 1007;
 constexpr int64_t kPitNs = 500000000, kPitCount = 596591;
 static_assert(kDotClockHz * kDotNs == kSecond * kDotCount);
 static_assert(kPitClockHz * kPitNs == kSecond * kPitCount);
-// floor(v * count / per) for v >= 0
+// floor(v * count / per) for v >= 0. Unsigned: a division by a constant is
+// then a multiply and a shift, without the fix-ups for negative values.
 constexpr int64_t scaleDown(int64_t v, int64_t per, int64_t count) {
-  return v / per * count + v % per * count / per;
+  const uint64_t u = uint64_t(v), p = uint64_t(per), c = uint64_t(count);
+  return int64_t(u / p * c + u % p * c / p);
 }
 // ceil(v * per / count) for v >= 0
 constexpr int64_t scaleUp(int64_t v, int64_t count, int64_t per) {
-  return v / count * per + (v % count * per + count - 1) / count;
+  const uint64_t u = uint64_t(v), p = uint64_t(per), c = uint64_t(count);
+  return int64_t(u / c * p + (u % c * p + c - 1) / c);
 }
 // Largest value whose scaled result still fits in 63 bits.
 constexpr int64_t kDotsLimit = std::numeric_limits<int64_t>::max() / kDotNs - 1;

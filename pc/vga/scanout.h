@@ -91,8 +91,6 @@ class Scanout {
   void advanceRow(int line);
   void deliver(Machine& machine);
   void renderText(uint8_t* out);
-  void render256(uint8_t* out);
-  void render16(uint8_t* out);
   // The CRTC's character counter to a video memory address, for the line
   // being drawn: shifted by the word/doubleword mode with the high bits
   // rotated in, then the row-scan substitutions of mode control bits 0/1.
@@ -106,6 +104,9 @@ class Scanout {
     bool operator==(const Addressing&) const = default;
   };
   Addressing addressing() const;
+  // The graphics modes, given the line's addressing.
+  void render256(uint8_t* out, const Addressing& g);
+  void render16(uint8_t* out, const Addressing& g);
   // Whether the line's `chars` cells are first, first + stride, ... .
   bool straightRun(const Addressing& g, unsigned chars, uint32_t& first, unsigned& stride) const;
   // What a graphics line was drawn from: the next line with the same row
@@ -116,9 +117,6 @@ class Scanout {
     uint32_t rowStart = 0;
     uint64_t changes = 0;
     Addressing addressing;
-    bool sameInput(const LineSource& o) const {
-      return rowStart == o.rowStart && changes == o.changes && addressing == o.addressing;
-    }
   };
   LineSource lastSource_;
 

@@ -26,26 +26,10 @@ void Machine::Impl::pace(bool waiting) {
 
 void Machine::Impl::throwQuit() const { throw HostQuit{quitStatus, quitMessage}; }
 
-void Machine::Impl::visitDevices() {
-  // Visited in place. A device may add or remove devices while it runs:
-  // the first such change keeps the list as it was (devicesVisited), the
-  // rest of this round follows that list and skips the removed ones, and
-  // devices added now wait for the next poll point.
-  FlagScope visiting(visitingDevices);
-  devicesSnapshot = false;
-  // Until the first change the list is walked where it lies; the change
-  // copies it first (keepVisitedDevices), so the rest follows the copy.
-  Device* const* const list = devices.data();
-  const size_t count = devices.size();
-  for (size_t i = 0; i < count; ++i) {
-    list[i]->advanceTo(now);
-    if (devicesSnapshot) [[unlikely]] {
-      for (size_t j = i + 1; j < devicesVisited.size(); ++j) {
-        Device* d = devicesVisited[j];
-        if (std::find(devices.begin(), devices.end(), d) != devices.end()) d->advanceTo(now);
-      }
-      return;
-    }
+void Machine::Impl::visitKeptDevices(size_t next) {
+  for (size_t j = next; j < devicesVisited.size(); ++j) {
+    Device* d = devicesVisited[j];
+    if (std::find(devices.begin(), devices.end(), d) != devices.end()) d->advanceTo(now);
   }
 }
 

@@ -187,7 +187,9 @@ struct alignas(64) Machine::Impl {
   }
   [[noreturn]] void throwQuit() const;
   // Machine::poll: time moves on by a poll point's cost, devices catch up.
-  void pollPoint(Machine& self) {
+  // Always inline: a call per step (poll point, catch-up, devices) costs a
+  // waiting program more than the steps that find nothing to do.
+  [[gnu::always_inline]] void pollPoint(Machine& self) {
     if (advancing) return;  // a device calling back while it catches up
     ++activity;
     throwIfQuit();
@@ -196,23 +198,41 @@ struct alignas(64) Machine::Impl {
     catchUp(self);
   }
   // Devices catch up to `now`, then pending interrupts are delivered.
-  void catchUp(Machine& self) {
+  [[gnu::always_inline]] void catchUp(Machine& self) {
     advanceDevices();
     deliverInterruptsIfAny(self);
     throwIfQuit();
   }
   // The machine's units first (each returns at once when nothing is due),
   // then the host input and the registered devices.
-  void advanceDevices() {
+  [[gnu::always_inline]] void advanceDevices() {
     FlagScope scope(advancing);
     vga->advanceTo(now);
     pit->advanceTo(now);
     keyboard->advanceTo(now);
     if (input) input->advanceTo(now);
-    if (!devices.empty()) visitDevices();
+    if (!devices.empty()) visitDevices(devices.data(), devices.size());
     if (signalFlag && *signalFlag) signalRaised();
   }
-  void visitDevices();
+  // Visited in place. A device may add or remove devices while it runs:
+  // the first such change keeps the list as it was (devicesVisited), the
+  // rest of this round follows that list and skips the removed ones, and
+  // devices added now wait for the next poll point.
+  [[gnu::always_inline]] void visitDevices(Device* const* list, size_t count) {
+    FlagScope visiting(visitingDevices);
+    devicesSnapshot = false;
+    // Until the first change the list is walked where it lies (the change
+    // copies it first, keepVisitedDevices).
+    for (size_t i = 0; i < count; ++i) {
+      list[i]->advanceTo(now);
+      if (devicesSnapshot) [[unlikely]] {
+        visitKeptDevices(i + 1);
+        return;
+      }
+    }
+  }
+  // The rest of the round from `next` in the kept list.
+  void visitKeptDevices(size_t next);
   // A device is about to be added or removed: during the walk of
   // advanceDevices, keep the list being walked.
   void keepVisitedDevices();

@@ -40,6 +40,7 @@ Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
   plain_.latch = &impl_->state.latch;
   plain_.nextLineTime = impl_->scan.nextLineTimeAddress();
   plain_.changed = impl_->scan.changedFlag();
+  scan_ = &impl_->scan;
   refreshPlainWrites();
 }
 
@@ -272,8 +273,6 @@ uint8_t Vga::sequencerRegister(uint8_t index) const { return impl_->state.seq[in
 uint8_t Vga::graphicsRegister(uint8_t index) const { return impl_->state.gc[index & 15]; }
 uint8_t Vga::crtcRegister(uint8_t index) const { return impl_->state.crtc[index & 31]; }
 uint8_t Vga::attributeRegister(uint8_t index) const { return impl_->state.attr[index & 31]; }
-
-Time Vga::nextEvent(Time now) const { return impl_->scan.next(now); }
 
 Time Vga::nextRetraceChange(Time now) const { return vgahw::Scanout::nextRetraceChange(now); }
 

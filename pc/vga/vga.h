@@ -14,6 +14,7 @@
 
 #include "pc/machine.h"
 #include "pc/vga/plain_writes.h"
+#include "pc/vga/scanout.h"
 
 namespace pc {
 
@@ -77,7 +78,8 @@ class Vga final : public Device {
   // waits that test only the retrace and need not wake at every line.
   Time nextRetraceChange(Time now) const;
 
-  Time nextEvent(Time now) const override;
+  // Inline: a waiting program asks at every idle.
+  Time nextEvent(Time now) const override { return scan_->next(now); }
   // At every poll point: one comparison while the beam stays in its line.
   void advanceTo(Time t) override {
     if (t >= *plain_.nextLineTime) advanceScan(t);
@@ -98,6 +100,7 @@ class Vga final : public Device {
   Machine& machine_;
   std::unique_ptr<Impl> impl_;
   PlainWrites plain_;
+  const vgahw::Scanout* scan_ = nullptr;  // inside impl_
 };
 
 }  // namespace pc

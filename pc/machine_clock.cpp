@@ -74,9 +74,11 @@ void Machine::Impl::deliverInterrupts(Machine&) {
 }
 
 Time Machine::Impl::earliestEvent() const {
-  Time t = std::min({vga->nextEvent(now), pit->nextEvent(now), keyboard->nextEvent(now)});
-  if (input) t = std::min(t, input->nextEvent(now));
-  for (Device* d : devices) t = std::min(t, d->nextEvent(now));
+  const Time at = now;  // devices only look: `now` stays in a register
+  Time t = std::min(vga->nextEvent(at), pit->nextEvent(at));
+  t = std::min(t, keyboard->nextEvent(at));
+  if (input) t = std::min(t, input->nextEvent(at));
+  for (Device* d : devices) t = std::min(t, d->nextEvent(at));
   return t;
 }
 

@@ -51,6 +51,8 @@ class ResidentPlayer : public pc::Device {
   void renderTick(pc::Time at);
   void apply(const TickEvents& events, uint32_t tick);
   void checkRequests();
+  // advanceTo when a request waits or something is due.
+  [[gnu::noinline]] void serve(pc::Time t);
   void fillSilenceTo(pc::Time t);
   void writeAudio(const std::vector<int16_t>& samples);
   void wrote(uint64_t frames);  // counts frames handed to the sink

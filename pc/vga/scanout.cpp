@@ -105,6 +105,39 @@ Time Scanout::nextRetraceChange(Time now) {
   return timeOfDots(frameStart + next);
 }
 
+// Inline, as advanceRow: scan-out steps through them at every line.
+inline void Scanout::noteDac(int line) {
+  if (s_.dacSerial != dacSerialSeen_) [[unlikely]]
+    keepDac();
+  lineDac_[line] = uint16_t(dacsUsed_ - 1);
+}
+
+void Scanout::keepDac() {
+  dacSerialSeen_ = s_.dacSerial;
+  if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
+  dacs_[dacsUsed_++] = s_.dac;
+}
+
+inline void Scanout::advanceRow(int line) {
+  if (line == crtcLineCompare(s_)) {
+    rowStart_ = 0;
+    rowScan_ = 0;
+    secondScan_ = false;
+    return;
+  }
+  if ((s_.crtc[9] & 0x80) && !secondScan_) {
+    secondScan_ = true;
+    return;
+  }
+  secondScan_ = false;
+  if (rowScan_ >= unsigned(s_.crtc[9] & 0x1F)) {
+    rowScan_ = 0;
+    rowStart_ = (rowStart_ + s_.crtc[0x13] * 2u) & 0xFFFF;
+  } else {
+    ++rowScan_;
+  }
+}
+
 inline void Scanout::processLine(Machine& machine) {
   const int line = line_;
   if (line == 0) {
@@ -182,26 +215,6 @@ void Scanout::beginFrame() {
   dacSerialBegin_ = dacSerialSeen_ = s_.dacSerial;
 }
 
-void Scanout::advanceRow(int line) {
-  if (line == crtcLineCompare(s_)) {
-    rowStart_ = 0;
-    rowScan_ = 0;
-    secondScan_ = false;
-    return;
-  }
-  if ((s_.crtc[9] & 0x80) && !secondScan_) {
-    secondScan_ = true;
-    return;
-  }
-  secondScan_ = false;
-  if (rowScan_ >= unsigned(s_.crtc[9] & 0x1F)) {
-    rowScan_ = 0;
-    rowStart_ = (rowStart_ + s_.crtc[0x13] * 2u) & 0xFFFF;
-  } else {
-    ++rowScan_;
-  }
-}
-
 // Inline: drawLine keeps the fields in registers (a copy through memory of
 // fields just stored one by one stalls on the store forwarding).
 [[gnu::always_inline]] inline Scanout::Addressing Scanout::addressing() const {
@@ -220,15 +233,6 @@ void Scanout::advanceRow(int line) {
 void Scanout::renderLine(int line) {
   noteDac(line);
   drawLine(line);
-}
-
-void Scanout::noteDac(int line) {
-  if (s_.dacSerial != dacSerialSeen_) {
-    dacSerialSeen_ = s_.dacSerial;
-    if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
-    dacs_[dacsUsed_++] = s_.dac;
-  }
-  lineDac_[line] = uint16_t(dacsUsed_ - 1);
 }
 
 void Scanout::drawLine(int line) {

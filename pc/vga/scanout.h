@@ -87,6 +87,7 @@ class Scanout {
   void beginFrame();
   // Notes the DAC that line `line` is shown with.
   void noteDac(int line);
+  void keepDac();  // a new DAC version for the frame's list
   void drawLine(int line);
   void advanceRow(int line);
   void deliver(Machine& machine);

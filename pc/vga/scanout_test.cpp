@@ -506,6 +506,39 @@ TEST_F(VgaScanout, ReadingInputStatusResetsTheAttributeFlipFlop) {
   EXPECT_EQ(f.at(10, 10), 0x2C);
 }
 
+// Input status answers at 3DAh with misc output bit 0 set and at 3BAh with
+// it clear (the other address reads FFh and leaves the flip-flop alone),
+// after a misc write and after a mode set alike; where it answers, the read
+// resets the attribute flip-flop and gives the beam's bits.
+TEST_F(VgaScanout, InputStatusFollowsMiscOutputBitZero) {
+  const struct {
+    const char* how;
+    std::function<void()> set;
+    uint16_t status, other;
+  } cases[] = {
+      {"misc 66h", [&] { vga_.writePort(0x3C2, 0x66); }, 0x3BA, 0x3DA},
+      {"misc 67h", [&] { vga_.writePort(0x3C2, 0x67); }, 0x3DA, 0x3BA},
+      {"misc 66h, then mode 13h", [&] { vga_.writePort(0x3C2, 0x66), vga_.setMode(0x13); }, 0x3DA,
+       0x3BA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.set();
+    for (int step = 0; step < 40; ++step) {
+      vga_.writePort(0x3C0, 0x11);  // the flip-flop now waits for data
+      EXPECT_EQ(vga_.readPort(c.other), 0xFF);
+      vga_.writePort(0x3C0, 0x2A);  // data for 11h: the read changed nothing
+      EXPECT_EQ(vga_.attributeRegister(0x11), 0x2A);
+      vga_.writePort(0x3C0, 0x11);
+      const uint8_t status = vga_.readPort(c.status);
+      EXPECT_EQ(status, vgahw::Scanout::inputStatus(machine_.now()));
+      vga_.writePort(0x3C0, 0x20);  // an index again: 11h keeps its value
+      EXPECT_EQ(vga_.attributeRegister(0x11), 0x2A);
+      for (int i = 0; i < 37; ++i) machine_.poll();  // the beam moves on
+    }
+  }
+}
+
 // Frames in which nothing changed are handed over as repeats of the last
 // picture, not drawn again; the sink remembers only what the checks need.
 class RepeatRecorder : public FrameSink {

@@ -73,7 +73,7 @@ void Machine::Impl::deliverInterrupts(Machine&) {
   }
 }
 
-Time Machine::Impl::earliestEvent() const {
+inline Time Machine::Impl::earliestEvent() const {
   const Time at = now;  // devices only look: `now` stays in a register
   Time t = std::min(vga->nextEvent(at), pit->nextEvent(at));
   t = std::min(t, keyboard->nextEvent(at));

@@ -240,7 +240,8 @@ struct alignas(64) Machine::Impl {
     if (interruptFlag && pic->requestReady()) deliverInterrupts(self);
   }
   void deliverInterrupts(Machine& self);
-  Time earliestEvent() const;
+  // Inline in idle, its one caller.
+  [[gnu::always_inline]] Time earliestEvent() const;
   // Calls the routine a vector points at (nothing when it points nowhere).
   void callVector(uint8_t vector, Regs& regs);
   void callEntry(FarPtr entry, Regs& regs);

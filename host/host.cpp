@@ -184,7 +184,10 @@ class HostImpl : public Host, pc::FrameSink, pc::SoundSink, pc::TraceSink {
     machine.setSoundSink(this);
     // The trace feeds the chapters (and the --trace file when there is one).
     machine.setTraceSink(this);
-    machine.setInput(&*input_);
+    // A headless run without keys has no input at all: it would only be
+    // asked at every poll point to do nothing (an exhausted script is
+    // treated as no input everywhere).
+    machine.setInput(input_->exhausted() ? nullptr : &*input_);
     if (viewer_) {
       // The viewer paces (when the run is paced) and holds while paused.
       viewer_->attach(machine, options_.paced);

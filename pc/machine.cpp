@@ -39,11 +39,26 @@ MachineConfig checked(MachineConfig c) {
 }  // namespace
 
 Machine::Impl::Impl(const MachineConfig& c)
-    : config(checked(c)),
+    : pollCost(c.pollCost),
+      portUnits(new PortUnit[0x10000]()),
+      config(checked(c)),
       low(kRealModeEnd),
       extended(config.extendedMemory),
       portMap(0x10000, 0),
       portRanges(1) {}
+
+Machine::Impl::~Impl() { releaseUnits(); }
+
+void Machine::Impl::releaseUnits() {
+  pmode.reset();
+  dos.reset();
+  bios.reset();
+  cmos.reset();
+  keyboard.reset();
+  pic.reset();
+  pit.reset();
+  vga.reset();
+}
 
 Machine::Machine(const MachineConfig& config)
     : impl_(std::make_unique<Impl>(config)),
@@ -61,8 +76,7 @@ Machine::Machine(const MachineConfig& config)
 
   // The units' own ports go straight to them (see Machine::inb).
   auto mapUnit = [&m](uint16_t first, uint16_t last, PortUnit unit) {
-    m.portRanges.push_back(PortRange{{}, {}, unit});
-    for (uint32_t p = first; p <= last; ++p) m.portMap[p] = uint16_t(m.portRanges.size() - 1);
+    for (uint32_t p = first; p <= last; ++p) m.portUnits[p] = unit;
   };
   mapUnit(0x3B0, 0x3DF, PortUnit::Vga);
   mapUnit(0x40, 0x43, PortUnit::Pit);
@@ -76,18 +90,8 @@ Machine::Machine(const MachineConfig& config)
   m.bios->boot();
 }
 
-Machine::~Machine() {
-  // Units may call back into the machine while they go; keep the rest alive.
-  Impl& m = *impl_;
-  m.pmode.reset();
-  m.dos.reset();
-  m.bios.reset();
-  m.cmos.reset();
-  m.keyboard.reset();
-  m.pic.reset();
-  m.pit.reset();
-  m.vga.reset();
-}
+// Units may call back into the machine while they go; keep the rest alive.
+Machine::~Machine() { impl_->releaseUnits(); }
 
 const MachineConfig& Machine::config() const { return impl_->config; }
 

@@ -26,19 +26,10 @@ void Machine::Impl::pace(bool waiting) {
 
 void Machine::Impl::throwQuit() const { throw HostQuit{quitStatus, quitMessage}; }
 
-void Machine::Impl::visitDevices() {
-  // Visited in place. A device may add or remove devices while it runs:
-  // the first such change keeps the list as it was (devicesVisited), the
-  // rest of this round follows that list and skips the removed ones, and
-  // devices added now wait for the next poll point.
-  FlagScope visiting(visitingDevices);
-  devicesSnapshot = false;
-  for (size_t i = 0;; ++i) {
-    const std::vector<Device*>& list = devicesSnapshot ? devicesVisited : devices;
-    if (i >= list.size()) break;
-    Device* d = list[i];
-    if (devicesSnapshot && std::find(devices.begin(), devices.end(), d) == devices.end()) continue;
-    d->advanceTo(now);
+void Machine::Impl::visitKeptDevices(size_t next) {
+  for (size_t j = next; j < devicesVisited.size(); ++j) {
+    Device* d = devicesVisited[j];
+    if (std::find(devices.begin(), devices.end(), d) != devices.end()) d->advanceTo(now);
   }
 }
 
@@ -82,10 +73,12 @@ void Machine::Impl::deliverInterrupts(Machine&) {
   }
 }
 
-Time Machine::Impl::earliestEvent() const {
-  Time t = std::min({vga->nextEvent(now), pit->nextEvent(now), keyboard->nextEvent(now)});
-  if (input) t = std::min(t, input->nextEvent(now));
-  for (Device* d : devices) t = std::min(t, d->nextEvent(now));
+inline Time Machine::Impl::earliestEvent() const {
+  const Time at = now;  // devices only look: `now` stays in a register
+  Time t = std::min(vga->nextEvent(at), pit->nextEvent(at));
+  t = std::min(t, keyboard->nextEvent(at));
+  if (input) t = std::min(t, input->nextEvent(at));
+  for (Device* d : devices) t = std::min(t, d->nextEvent(at));
   return t;
 }
 

@@ -12,7 +12,10 @@ void Machine::mapPorts(uint16_t first, uint16_t last, PortRead read, PortWrite w
   Impl& m = *impl_;
   m.portRanges.push_back(PortRange{std::move(read), std::move(write)});
   uint16_t index = uint16_t(m.portRanges.size() - 1);
-  for (uint32_t p = first; p <= last; ++p) m.portMap[p] = index;
+  for (uint32_t p = first; p <= last; ++p) {
+    m.portUnits[p] = PortUnit::Mapped;
+    m.portMap[p] = index;
+  }
 }
 
 namespace {
@@ -30,9 +33,8 @@ uint8_t Machine::inb(uint16_t port) {
     idle();
   else
     m.pollPoint(*this);
-  const PortRange& r = m.portRanges[m.portMap[port]];
   uint8_t v;
-  switch (r.unit) {
+  switch (m.portUnits[port]) {
     case PortUnit::Vga:
       v = m.vga->readPort(port);
       break;
@@ -48,9 +50,11 @@ uint8_t Machine::inb(uint16_t port) {
     case PortUnit::Cmos:
       v = m.cmos->readPort(port);
       break;
-    default:
+    default: {
+      const PortRange& r = m.portRanges[m.portMap[port]];
       v = r.read ? r.read(port) : 0xFF;
       break;
+    }
   }
   m.lastReadRepeated = consecutive && v == m.lastReadValue;
   m.lastReadPort = port;
@@ -62,8 +66,7 @@ uint8_t Machine::inb(uint16_t port) {
 void Machine::outb(uint16_t port, uint8_t value) {
   Impl& m = *impl_;
   m.pollPoint(*this);
-  const PortRange& r = m.portRanges[m.portMap[port]];
-  switch (r.unit) {
+  switch (m.portUnits[port]) {
     case PortUnit::Vga:
       m.vga->writePort(port, value);
       break;
@@ -79,9 +82,11 @@ void Machine::outb(uint16_t port, uint8_t value) {
     case PortUnit::Cmos:
       m.cmos->writePort(port, value);
       break;
-    default:
+    default: {
+      const PortRange& r = m.portRanges[m.portMap[port]];
       if (r.write) r.write(port, value);
       break;
+    }
   }
   // An unmasked or acknowledged request is taken right after the OUT.
   if (!m.advancing) m.deliverInterruptsIfAny(*this);

@@ -79,7 +79,6 @@ enum class PortUnit : uint8_t { Mapped, Vga, Pit, Pic, Keyboard, Cmos };
 struct PortRange {
   Machine::PortRead read;
   Machine::PortWrite write;
-  PortUnit unit = PortUnit::Mapped;
 };
 
 // Sets a flag for a scope, also when it is left by an exception.
@@ -94,8 +93,45 @@ class FlagScope {
   bool& flag_;
 };
 
-struct Machine::Impl {
+struct alignas(64) Machine::Impl {
   explicit Impl(const MachineConfig& c);
+  // The units go first, last constructed first (also when the machine's
+  // constructor did not finish): they may call back into the rest.
+  ~Impl();
+  void releaseUnits();
+
+  // ---- what a poll point reads, in the first two cache lines: a program's
+  // own work between two poll points pushes the machine out of the cache,
+  // and a poll point that finds nothing due is mostly these loads.
+  Time now = 0;
+  // Grows with every call into the machine (see Machine::activity).
+  uint64_t activity = 0;
+  Time pollCost;  // config.pollCost
+  Pacer* pacer = nullptr;
+  Input* input = nullptr;
+  const volatile std::sig_atomic_t* signalFlag = nullptr;  // see watchSignal
+  // Spin detection: the same port read twice in a row with the same value
+  // and no other machine call in between.
+  uint64_t lastReadActivity = ~uint64_t(0);
+  uint16_t lastReadPort = 0;
+  uint8_t lastReadValue = 0;
+  bool lastReadRepeated = false;
+  bool advancing = false;  // devices are catching up (no nested poll)
+  bool quit = false;
+  bool interruptFlag = true;
+
+  // ---- units (constructed in this order, destroyed in reverse)
+  std::unique_ptr<Vga> vga;
+  std::unique_ptr<Pit> pit;
+  std::unique_ptr<Pic> pic;
+  std::unique_ptr<KeyboardController> keyboard;
+  std::vector<Device*> devices;
+  // Each port's unit, one byte a port, so a unit's port costs one look-up.
+  std::unique_ptr<PortUnit[]> portUnits;
+  std::unique_ptr<Cmos> cmos;
+  std::unique_ptr<Bios> bios;
+  std::unique_ptr<Dos> dos;
+  std::unique_ptr<Pmode> pmode;
 
   MachineConfig config;
 
@@ -104,12 +140,11 @@ struct Machine::Impl {
   ZeroedBytes low;
   ZeroedBytes extended;
 
-  // ---- ports: each port points at a range record (0 = unmapped).
+  // ---- ports: a Mapped port points at a range record (0 = unmapped).
   std::vector<uint16_t> portMap;
   std::vector<PortRange> portRanges;
 
   // ---- CPU
-  bool interruptFlag = true;
   std::unordered_map<uint32_t, EntryRecord> entries;  // by linear address
   // The same records by linear address - F0000h, for the calls.
   std::vector<EntryRecord*> entryTable = std::vector<EntryRecord*>(0x10000, nullptr);
@@ -119,25 +154,13 @@ struct Machine::Impl {
   uint16_t nextEntryOffset = 0x0100;
 
   // ---- time
-  Time now = 0;
-  Pacer* pacer = nullptr;
-  Time lastPaced = 0;      // virtual time handed to the pacer last
-  bool advancing = false;  // devices are catching up (no nested poll)
-  std::vector<Device*> devices;
+  Time lastPaced = 0;  // virtual time handed to the pacer last
   // While advanceDevices walks `devices`: the list as it was when a device
   // first changed it during the walk (devicesSnapshot set).
   bool visitingDevices = false;
   bool devicesSnapshot = false;
   std::vector<Device*> devicesVisited;
-  const volatile std::sig_atomic_t* signalFlag = nullptr;  // see watchSignal
   std::function<void()> signalRaised;
-  // Spin detection: the same port read twice in a row with the same value
-  // and no other machine call in between.
-  uint64_t activity = 0;
-  uint64_t lastReadActivity = ~uint64_t(0);
-  uint16_t lastReadPort = 0;
-  uint8_t lastReadValue = 0;
-  bool lastReadRepeated = false;
 
   // ---- host
   FrameCounter frames;
@@ -145,22 +168,10 @@ struct Machine::Impl {
   SoundSink* sound = nullptr;
   TraceSink* traceSink = nullptr;
   OutputSink* output = nullptr;
-  Input* input = nullptr;
-  bool quit = false;
   int quitStatus = 0;
   std::string quitMessage;
 
   std::vector<std::string> programs;
-
-  // ---- units (constructed in this order, destroyed in reverse)
-  std::unique_ptr<Vga> vga;
-  std::unique_ptr<Pit> pit;
-  std::unique_ptr<Pic> pic;
-  std::unique_ptr<KeyboardController> keyboard;
-  std::unique_ptr<Cmos> cmos;
-  std::unique_ptr<Bios> bios;
-  std::unique_ptr<Dos> dos;
-  std::unique_ptr<Pmode> pmode;
 
   // ---- helpers of the poll point (machine_clock.cpp, machine_cpu.cpp).
   // The hot ones are inline: a waiting program makes some 1600 poll points
@@ -176,32 +187,52 @@ struct Machine::Impl {
   }
   [[noreturn]] void throwQuit() const;
   // Machine::poll: time moves on by a poll point's cost, devices catch up.
-  void pollPoint(Machine& self) {
+  // Always inline: a call per step (poll point, catch-up, devices) costs a
+  // waiting program more than the steps that find nothing to do.
+  [[gnu::always_inline]] void pollPoint(Machine& self) {
     if (advancing) return;  // a device calling back while it catches up
     ++activity;
     throwIfQuit();
-    now += config.pollCost;
+    now += pollCost;
     paceIfDue(false);
     catchUp(self);
   }
   // Devices catch up to `now`, then pending interrupts are delivered.
-  void catchUp(Machine& self) {
+  [[gnu::always_inline]] void catchUp(Machine& self) {
     advanceDevices();
     deliverInterruptsIfAny(self);
     throwIfQuit();
   }
   // The machine's units first (each returns at once when nothing is due),
   // then the host input and the registered devices.
-  void advanceDevices() {
+  [[gnu::always_inline]] void advanceDevices() {
     FlagScope scope(advancing);
     vga->advanceTo(now);
     pit->advanceTo(now);
     keyboard->advanceTo(now);
     if (input) input->advanceTo(now);
-    if (!devices.empty()) visitDevices();
+    if (!devices.empty()) visitDevices(devices.data(), devices.size());
     if (signalFlag && *signalFlag) signalRaised();
   }
-  void visitDevices();
+  // Visited in place. A device may add or remove devices while it runs:
+  // the first such change keeps the list as it was (devicesVisited), the
+  // rest of this round follows that list and skips the removed ones, and
+  // devices added now wait for the next poll point.
+  [[gnu::always_inline]] void visitDevices(Device* const* list, size_t count) {
+    FlagScope visiting(visitingDevices);
+    devicesSnapshot = false;
+    // Until the first change the list is walked where it lies (the change
+    // copies it first, keepVisitedDevices).
+    for (size_t i = 0; i < count; ++i) {
+      list[i]->advanceTo(now);
+      if (devicesSnapshot) [[unlikely]] {
+        visitKeptDevices(i + 1);
+        return;
+      }
+    }
+  }
+  // The rest of the round from `next` in the kept list.
+  void visitKeptDevices(size_t next);
   // A device is about to be added or removed: during the walk of
   // advanceDevices, keep the list being walked.
   void keepVisitedDevices();
@@ -209,7 +240,8 @@ struct Machine::Impl {
     if (interruptFlag && pic->requestReady()) deliverInterrupts(self);
   }
   void deliverInterrupts(Machine& self);
-  Time earliestEvent() const;
+  // Inline in idle, its one caller.
+  [[gnu::always_inline]] Time earliestEvent() const;
   // Calls the routine a vector points at (nothing when it points nowhere).
   void callVector(uint8_t vector, Regs& regs);
   void callEntry(FarPtr entry, Regs& regs);

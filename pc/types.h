@@ -33,28 +33,43 @@ constexpr int64_t kDotNs = 40000, kDotCount = 1007;
 constexpr int64_t kPitNs = 500000000, kPitCount = 596591;
 static_assert(kDotClockHz * kDotNs == kSecond * kDotCount);
 static_assert(kPitClockHz * kPitNs == kSecond * kPitCount);
-// floor(v * count / per) for v >= 0
+static_assert(kDotNs * kDotCount + kDotCount < (int64_t(1) << 32));
+// floor(v * count / per) for v >= 0. Unsigned: a division by a constant is
+// then a multiply and a shift, without the fix-ups for negative values.
 constexpr int64_t scaleDown(int64_t v, int64_t per, int64_t count) {
-  return v / per * count + v % per * count / per;
+  const uint64_t u = uint64_t(v), p = uint64_t(per), c = uint64_t(count);
+  return int64_t(u / p * c + u % p * c / p);
 }
 // ceil(v * per / count) for v >= 0
 constexpr int64_t scaleUp(int64_t v, int64_t count, int64_t per) {
-  return v / count * per + (v % count * per + count - 1) / count;
+  const uint64_t u = uint64_t(v), p = uint64_t(per), c = uint64_t(count);
+  return int64_t(u / c * p + (u % c * p + c - 1) / c);
 }
 // Largest value whose scaled result still fits in 63 bits.
 constexpr int64_t kDotsLimit = std::numeric_limits<int64_t>::max() / kDotNs - 1;
 constexpr int64_t kPitLimit = std::numeric_limits<int64_t>::max() / kPitNs - 1;
 }  // namespace clockdetail
 
+// The dot clock's remainders times its ratio stay below 2^32 (1007 x 40000),
+// so their division is a 32-bit one.
 inline int64_t dotsAt(Time t) {
   using namespace clockdetail;
-  if (t >= 0) return scaleDown(t, kDotNs, kDotCount);
+  if (t >= 0) {
+    const uint64_t u = uint64_t(t), q = u / kDotNs;
+    const uint32_t r = uint32_t(u - q * kDotNs);
+    return int64_t(q * kDotCount + r * uint32_t(kDotCount) / uint32_t(kDotNs));
+  }
   return int64_t((__int128)t * kDotClockHz / kSecond);
 }
 inline Time timeOfDots(int64_t dots) {
   // First nanosecond at which dotsAt() reaches `dots` (ceil division).
   using namespace clockdetail;
-  if (dots >= 0 && dots <= kDotsLimit) return scaleUp(dots, kDotCount, kDotNs);
+  if (dots >= 0 && dots <= kDotsLimit) {
+    const uint64_t u = uint64_t(dots), q = u / kDotCount;
+    const uint32_t r = uint32_t(u - q * kDotCount);
+    return Time(q * kDotNs +
+                (r * uint32_t(kDotNs) + uint32_t(kDotCount - 1)) / uint32_t(kDotCount));
+  }
   return Time(((__int128)dots * kSecond + kDotClockHz - 1) / kDotClockHz);
 }
 inline int64_t pitClocksAt(Time t) {

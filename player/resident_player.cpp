@@ -179,12 +179,16 @@ pc::Time ResidentPlayer::nextEvent(pc::Time now) const {
 
 void ResidentPlayer::advanceTo(pc::Time t) {
   // Most poll points find no request in the block and nothing due: they
-  // cost a few loads and compares.
+  // cost a few loads and compares, the rest is out of line.
   if (!installed_) return;
   const uint8_t* b = block_;
   bool request =
       (b[kBlockAbort] && !aborted_) || b[kBlockJumpRequest] || b[kBlockVolume] != lastVolume_;
-  if (!request && (playing_ ? t < nextTick_ : t < silenceDue_)) return;
+  if (!request && t < (playing_ ? nextTick_ : silenceDue_)) return;
+  serve(t);
+}
+
+void ResidentPlayer::serve(pc::Time t) {
   checkRequests();
   while (playing_ && nextTick_ <= t) {
     renderTick(nextTick_);

@@ -51,33 +51,39 @@ class ResidentPlayer : public pc::Device {
   void renderTick(pc::Time at);
   void apply(const TickEvents& events, uint32_t tick);
   void checkRequests();
+  // advanceTo when a request waits or something is due.
+  [[gnu::noinline]] void serve(pc::Time t);
   void fillSilenceTo(pc::Time t);
   void writeAudio(const std::vector<int16_t>& samples);
   void wrote(uint64_t frames);  // counts frames handed to the sink
+
+  // What advanceTo looks at on every poll point, together in one cache line
+  // (the effects' drawing evicts it between two poll points).
+  bool installed_ = false, aborted_ = false, playing_ = false;
+  int lastVolume_ = -1;
+  uint8_t* block_ = nullptr;
+  pc::Time nextTick_ = 0;  // time of the next module tick to render
+  // Between modules: when silence is next due (it moves only when sound is
+  // written).
+  pc::Time silenceDue_ = 0;
 
   pc::Machine& pc_;
   int rate_;
   int outChannels_;
   ModuleEngine engine_;
-  bool moduleLoaded_ = false, playing_ = false;
-  bool installed_ = false, aborted_ = false, timerOwned_ = false;
+  bool moduleLoaded_ = false;
+  bool timerOwned_ = false;
   int lastCommand_ = -1;
   uint16_t segment_ = 0;
   uint32_t blockLinear_ = 0;
-  uint8_t* block_ = nullptr;
   pc::FarPtr previous2F_, entry2F_, entry16_, entry32_;
   // Clock.
   pc::Time clockStart_ = 0;  // time of sample 0 of the sink
-  pc::Time nextTick_ = 0;    // time of the next module tick to render
   uint32_t renderedTicks_ = 0;
   uint64_t samplesWritten_ = 0;
-  // Between modules: when silence is next due (it moves only when sound is
-  // written).
-  pc::Time silenceDue_ = 0;
   // Output level.
   double level_ = 1.0;
   double gain_ = 1.0;  // follows the block's volume byte, a little each tick
-  int lastVolume_ = -1;
   std::vector<int16_t> scratch_;
   std::vector<int16_t> silence_;  // zeros, kept between pieces
 };

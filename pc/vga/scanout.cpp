@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pc::vgahw {
 
@@ -38,6 +41,25 @@ struct PlaneSpread {
   }
 };
 constexpr PlaneSpread kSpread;
+
+// The chained 8-bit mode's line: cells first, first + 4, ... (doubleword
+// addressing), four pixels each. Four cells a step in vector registers;
+// the last cell of a step is loaded alone, so nothing past it is read.
+void everyFourthCell(uint8_t* out, const uint32_t* cell, unsigned chars) {
+  unsigned i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= chars; i += 4, cell += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + 4));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell + 8));
+    const __m128i d = _mm_cvtsi32_si128(int(cell[12]));
+    const __m128i ab = _mm_unpacklo_epi32(a, b);  // a0 b0 a1 b1
+    const __m128i cd = _mm_unpacklo_epi32(c, d);  // c0 d0 c1 d1
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), _mm_unpacklo_epi64(ab, cd));
+  }
+#endif
+  for (; i < chars; ++i, cell += 4) std::memcpy(out + 4 * i, cell, 4);
+}
 
 constexpr unsigned kFontMapOffset[8] = {0x0000, 0x4000, 0x8000, 0xC000,
                                         0x2000, 0x6000, 0xA000, 0xE000};
@@ -81,6 +103,39 @@ Time Scanout::nextRetraceChange(Time now) {
                      ? int64_t(kRetraceLastLine + 1) * kDotsPerLine
                      : kDotsPerFrame + int64_t(kRetraceFirstLine) * kDotsPerLine;
   return timeOfDots(frameStart + next);
+}
+
+// Inline, as advanceRow: scan-out steps through them at every line.
+inline void Scanout::noteDac(int line) {
+  if (s_.dacSerial != dacSerialSeen_) [[unlikely]]
+    keepDac();
+  lineDac_[line] = uint16_t(dacsUsed_ - 1);
+}
+
+void Scanout::keepDac() {
+  dacSerialSeen_ = s_.dacSerial;
+  if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
+  dacs_[dacsUsed_++] = s_.dac;
+}
+
+inline void Scanout::advanceRow(int line) {
+  if (line == crtcLineCompare(s_)) {
+    rowStart_ = 0;
+    rowScan_ = 0;
+    secondScan_ = false;
+    return;
+  }
+  if ((s_.crtc[9] & 0x80) && !secondScan_) {
+    secondScan_ = true;
+    return;
+  }
+  secondScan_ = false;
+  if (rowScan_ >= unsigned(s_.crtc[9] & 0x1F)) {
+    rowScan_ = 0;
+    rowStart_ = (rowStart_ + s_.crtc[0x13] * 2u) & 0xFFFF;
+  } else {
+    ++rowScan_;
+  }
 }
 
 inline void Scanout::processLine(Machine& machine) {
@@ -160,27 +215,9 @@ void Scanout::beginFrame() {
   dacSerialBegin_ = dacSerialSeen_ = s_.dacSerial;
 }
 
-void Scanout::advanceRow(int line) {
-  if (line == crtcLineCompare(s_)) {
-    rowStart_ = 0;
-    rowScan_ = 0;
-    secondScan_ = false;
-    return;
-  }
-  if ((s_.crtc[9] & 0x80) && !secondScan_) {
-    secondScan_ = true;
-    return;
-  }
-  secondScan_ = false;
-  if (rowScan_ >= unsigned(s_.crtc[9] & 0x1F)) {
-    rowScan_ = 0;
-    rowStart_ = (rowStart_ + s_.crtc[0x13] * 2u) & 0xFFFF;
-  } else {
-    ++rowScan_;
-  }
-}
-
-Scanout::Addressing Scanout::addressing() const {
+// Inline: drawLine keeps the fields in registers (a copy through memory of
+// fields just stored one by one stalls on the store forwarding).
+[[gnu::always_inline]] inline Scanout::Addressing Scanout::addressing() const {
   Addressing g;
   if (s_.crtc[0x14] & 0x40) {
     g.shift = 2, g.highShift = 14, g.lowMask = 3;
@@ -198,15 +235,6 @@ void Scanout::renderLine(int line) {
   drawLine(line);
 }
 
-void Scanout::noteDac(int line) {
-  if (s_.dacSerial != dacSerialSeen_) {
-    dacSerialSeen_ = s_.dacSerial;
-    if (dacs_.size() <= dacsUsed_) dacs_.resize(dacsUsed_ + 1);
-    dacs_[dacsUsed_++] = s_.dac;
-  }
-  lineDac_[line] = uint16_t(dacsUsed_ - 1);
-}
-
 void Scanout::drawLine(int line) {
   uint8_t* out = &pixels_[size_t(line) * width_];
   const bool blanked =
@@ -219,16 +247,23 @@ void Scanout::drawLine(int line) {
     // A scan line that reads what the line above read (double scan, or
     // a character row of several scan lines) with nothing changed since is
     // that line again.
-    const LineSource source{frame_, line, rowStart_, changes(), addressing()};
+    const uint64_t changesNow = changes();
+    const Addressing g = addressing();
     if (line > 0 && lastSource_.frame == frame_ && lastSource_.line == line - 1 &&
-        source.sameInput(lastSource_)) {
+        lastSource_.rowStart == rowStart_ && lastSource_.changes == changesNow &&
+        lastSource_.addressing == g) {
       std::memcpy(out, out - width_, size_t(width_));
     } else if (s_.attr[0x10] & 0x40) {
-      render256(out);
+      render256(out, g);
     } else {
-      render16(out);
+      render16(out, g);
     }
-    lastSource_ = source;
+    // Field by field, from registers.
+    lastSource_.frame = frame_;
+    lastSource_.line = line;
+    lastSource_.rowStart = rowStart_;
+    lastSource_.changes = changesNow;
+    lastSource_.addressing = g;
     return;
   }
   lastSource_ = {};
@@ -247,11 +282,10 @@ bool Scanout::straightRun(const Addressing& g, unsigned chars, uint32_t& first,
   return g(rowStart_ + chars - 1) == first + (chars - 1) * stride;
 }
 
-void Scanout::render256(uint8_t* out) {
+void Scanout::render256(uint8_t* out, const Addressing& g) {
   const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 4);
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour256;
-  const Addressing g = addressing();
   uint32_t first = 0;
   unsigned stride = 0;
   const bool straight = straightRun(g, chars, first, stride);
@@ -261,6 +295,8 @@ void Scanout::render256(uint8_t* out) {
     static_assert(std::endian::native == std::endian::little);
     if (straight && stride == 1) {
       std::memcpy(out, vram + first, size_t(chars) * 4);
+    } else if (straight && stride == 4) {
+      everyFourthCell(out, vram + first, chars);
     } else if (straight) {
       const uint32_t* cell = vram + first;
       for (unsigned i = 0; i < chars; ++i, cell += stride) std::memcpy(out + 4 * i, cell, 4);
@@ -285,11 +321,10 @@ void Scanout::render256(uint8_t* out) {
   std::memset(out, s_.overscan, width_ - chars * 4);
 }
 
-void Scanout::render16(uint8_t* out) {
+void Scanout::render16(uint8_t* out, const Addressing& g) {
   const unsigned chars = std::min(unsigned(s_.crtc[1]) + 1, unsigned(width_) / 8);
   const uint32_t* vram = s_.vram.data();
   const uint8_t* colour = s_.colour16;
-  const Addressing g = addressing();
   uint32_t first = 0;
   unsigned stride = 0;
   const bool straight = straightRun(g, chars, first, stride);

@@ -87,12 +87,11 @@ class Scanout {
   void beginFrame();
   // Notes the DAC that line `line` is shown with.
   void noteDac(int line);
+  void keepDac();  // a new DAC version for the frame's list
   void drawLine(int line);
   void advanceRow(int line);
   void deliver(Machine& machine);
   void renderText(uint8_t* out);
-  void render256(uint8_t* out);
-  void render16(uint8_t* out);
   // The CRTC's character counter to a video memory address, for the line
   // being drawn: shifted by the word/doubleword mode with the high bits
   // rotated in, then the row-scan substitutions of mode control bits 0/1.
@@ -106,6 +105,9 @@ class Scanout {
     bool operator==(const Addressing&) const = default;
   };
   Addressing addressing() const;
+  // The graphics modes, given the line's addressing.
+  void render256(uint8_t* out, const Addressing& g);
+  void render16(uint8_t* out, const Addressing& g);
   // Whether the line's `chars` cells are first, first + stride, ... .
   bool straightRun(const Addressing& g, unsigned chars, uint32_t& first, unsigned& stride) const;
   // What a graphics line was drawn from: the next line with the same row
@@ -116,9 +118,6 @@ class Scanout {
     uint32_t rowStart = 0;
     uint64_t changes = 0;
     Addressing addressing;
-    bool sameInput(const LineSource& o) const {
-      return rowStart == o.rowStart && changes == o.changes && addressing == o.addressing;
-    }
   };
   LineSource lastSource_;
 

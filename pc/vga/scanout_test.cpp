@@ -151,6 +151,39 @@ TEST_F(VgaScanout, ChainedModeThirteenShowsBytesInOrder) {
   EXPECT_EQ(0, std::memcmp(dac, f.dac.data(), 768));
 }
 
+// Chained lines of every length read every fourth cell (doubleword
+// addressing), four pixels a cell, then the overscan colour: lines that end
+// inside and at the end of a step of four cells, through the plain and the
+// translated colour path, from start addresses that end the line at the top
+// of the 64 Ki cells.
+TEST_F(VgaScanout, ChainedLinesOfEveryLengthShowTheirBytesThenTheBorder) {
+  vga_.setMode(0x13);
+  auto byteAt = [](uint32_t a) { return uint8_t(a * 13 + a / 509); };
+  for (uint32_t a = 0; a < 0x10000; ++a) vga_.writeMem(a, byteAt(a));
+  attr(0x11, 0x2A);                      // the overscan colour
+  crtc(0x11, 0x0E);                      // registers 00h-07h writable
+  const uint16_t fromEnd = 0x4000 - 80;  // the last of 80 cells is FFFCh
+  for (const uint8_t pixelMask : {uint8_t(0xFF), uint8_t(0x3F)}) {
+    vga_.writePort(0x3C6, pixelMask);
+    for (const unsigned chars : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 77u, 80u}) {
+      for (const uint16_t start : {uint16_t(0), uint16_t(0x123), fromEnd}) {
+        SCOPED_TRACE(std::to_string(chars) + " characters from " + std::to_string(start) +
+                     " mask " + std::to_string(pixelMask));
+        crtc(0x01, uint8_t(chars - 1));
+        crtc(0x0C, uint8_t(start >> 8));
+        crtc(0x0D, uint8_t(start));
+        const Frame& f = wholeFrame();
+        for (int x = 0; x < 320; ++x) {
+          const uint8_t want = unsigned(x) < chars * 4
+                                   ? uint8_t(byteAt((start + x / 4u) * 4u + (x & 3)) & pixelMask)
+                                   : uint8_t(0x2A);
+          ASSERT_EQ(f.at(x, 0), want) << x;
+        }
+      }
+    }
+  }
+}
+
 // Line 0 read straight from its start address, against the addressing rule
 // cell by cell, where a line can wrap at 64 Ki cells or have a high counter
 // bit rotated in: the modes' addressing times start addresses at and just
@@ -471,6 +504,39 @@ TEST_F(VgaScanout, ReadingInputStatusResetsTheAttributeFlipFlop) {
   vga_.writePort(0x3C0, 0x00);
   const Frame& f = wholeFrame();
   EXPECT_EQ(f.at(10, 10), 0x2C);
+}
+
+// Input status answers at 3DAh with misc output bit 0 set and at 3BAh with
+// it clear (the other address reads FFh and leaves the flip-flop alone),
+// after a misc write and after a mode set alike; where it answers, the read
+// resets the attribute flip-flop and gives the beam's bits.
+TEST_F(VgaScanout, InputStatusFollowsMiscOutputBitZero) {
+  const struct {
+    const char* how;
+    std::function<void()> set;
+    uint16_t status, other;
+  } cases[] = {
+      {"misc 66h", [&] { vga_.writePort(0x3C2, 0x66); }, 0x3BA, 0x3DA},
+      {"misc 67h", [&] { vga_.writePort(0x3C2, 0x67); }, 0x3DA, 0x3BA},
+      {"misc 66h, then mode 13h", [&] { vga_.writePort(0x3C2, 0x66), vga_.setMode(0x13); }, 0x3DA,
+       0x3BA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.set();
+    for (int step = 0; step < 40; ++step) {
+      vga_.writePort(0x3C0, 0x11);  // the flip-flop now waits for data
+      EXPECT_EQ(vga_.readPort(c.other), 0xFF);
+      vga_.writePort(0x3C0, 0x2A);  // data for 11h: the read changed nothing
+      EXPECT_EQ(vga_.attributeRegister(0x11), 0x2A);
+      vga_.writePort(0x3C0, 0x11);
+      const uint8_t status = vga_.readPort(c.status);
+      EXPECT_EQ(status, vgahw::Scanout::inputStatus(machine_.now()));
+      vga_.writePort(0x3C0, 0x20);  // an index again: 11h keeps its value
+      EXPECT_EQ(vga_.attributeRegister(0x11), 0x2A);
+      for (int i = 0; i < 37; ++i) machine_.poll();  // the beam moves on
+    }
+  }
 }
 
 // Frames in which nothing changed are handed over as repeats of the last

@@ -40,6 +40,9 @@ Vga::Vga(Machine& machine) : machine_(machine), impl_(new Impl(machine)) {
   plain_.latch = &impl_->state.latch;
   plain_.nextLineTime = impl_->scan.nextLineTimeAddress();
   plain_.changed = impl_->scan.changedFlag();
+  scan_ = &impl_->scan;
+  attrFlipFlop_ = &impl_->state.attrFlipFlop;
+  noteMisc();
   refreshPlainWrites();
 }
 
@@ -68,7 +71,9 @@ uint64_t Vga::writeToken() {
 }
 Vga::~Vga() = default;
 
-uint8_t Vga::readPort(uint16_t port) {
+void Vga::noteMisc() { statusPort_ = (impl_->state.misc & 1) ? 0x3DA : 0x3BA; }
+
+uint8_t Vga::readOtherPort(uint16_t port) {
   vgahw::VgaState& s = impl_->state;
   // The CRTC and input status at 3Dxh, or 3Bxh when misc output bit 0 is
   // clear; input status first, the port of every wait.
@@ -141,6 +146,7 @@ void Vga::writePort(uint16_t port, uint8_t value) {
   switch (port) {
     case 0x3C2:
       s.misc = value;
+      noteMisc();
       return;
     case 0x3C4:
       s.seqIndex = value;
@@ -236,6 +242,7 @@ void Vga::copyMemBlock(uint32_t destOffset, uint32_t sourceOffset, uint32_t byte
 void Vga::setMode(uint8_t mode) {
   impl_->sync();
   vgahw::applyMode(impl_->state, mode, defaultFont());
+  noteMisc();
   ++impl_->accessWrites;
   refreshPlainWrites();
 }
@@ -272,8 +279,6 @@ uint8_t Vga::sequencerRegister(uint8_t index) const { return impl_->state.seq[in
 uint8_t Vga::graphicsRegister(uint8_t index) const { return impl_->state.gc[index & 15]; }
 uint8_t Vga::crtcRegister(uint8_t index) const { return impl_->state.crtc[index & 31]; }
 uint8_t Vga::attributeRegister(uint8_t index) const { return impl_->state.attr[index & 31]; }
-
-Time Vga::nextEvent(Time now) const { return impl_->scan.next(now); }
 
 Time Vga::nextRetraceChange(Time now) const { return vgahw::Scanout::nextRetraceChange(now); }
 

@@ -14,6 +14,7 @@
 
 #include "pc/machine.h"
 #include "pc/vga/plain_writes.h"
+#include "pc/vga/scanout.h"
 
 namespace pc {
 
@@ -22,8 +23,13 @@ class Vga final : public Device {
   explicit Vga(Machine& machine);
   ~Vga() override;
 
-  // Ports 3B4h/3B5h, 3BAh, 3C0h-3CFh, 3D4h/3D5h, 3DAh.
-  uint8_t readPort(uint16_t port);
+  // Ports 3B4h/3B5h, 3BAh, 3C0h-3CFh, 3D4h/3D5h, 3DAh. Input status (3DAh,
+  // or 3BAh when misc output bit 0 is clear), the port of every wait, inline.
+  uint8_t readPort(uint16_t port) {
+    if (port != statusPort_) return readOtherPort(port);
+    *attrFlipFlop_ = false;
+    return scan_->status(machine_.now());
+  }
   void writePort(uint16_t port, uint8_t value);
   // Video memory through the graphics controller's memory map, offset from
   // A0000h (0 ... 1FFFFh).
@@ -77,7 +83,8 @@ class Vga final : public Device {
   // waits that test only the retrace and need not wake at every line.
   Time nextRetraceChange(Time now) const;
 
-  Time nextEvent(Time now) const override;
+  // Inline: a waiting program asks at every idle.
+  Time nextEvent(Time now) const override { return scan_->next(now); }
   // At every poll point: one comparison while the beam stays in its line.
   void advanceTo(Time t) override {
     if (t >= *plain_.nextLineTime) advanceScan(t);
@@ -90,6 +97,9 @@ class Vga final : public Device {
   void writeMemSlow(uint32_t offset, uint8_t value);
   uint8_t readMemFull(uint32_t offset);
   void catchUpScan();
+  uint8_t readOtherPort(uint16_t port);
+  // After a write of misc output (bit 0 moves the CRTC and input status).
+  void noteMisc();
   void advanceScan(Time t);
   // After anything that may change the write path's registers.
   void refreshPlainWrites();
@@ -98,6 +108,10 @@ class Vga final : public Device {
   Machine& machine_;
   std::unique_ptr<Impl> impl_;
   PlainWrites plain_;
+  // Inside impl_, for the inline paths.
+  const vgahw::Scanout* scan_ = nullptr;
+  bool* attrFlipFlop_ = nullptr;
+  uint16_t statusPort_ = 0x3DA;
 };
 
 }  // namespace pc

@@ -21,11 +21,12 @@ void Machine::writePlaneRows(const PlaneRow* rows, size_t count) {
   // after the poll point, as outb does.
   auto out = [&](uint16_t port, uint8_t value) {
     m.pollPoint(*this);
-    const PortRange& r = m.portRanges[m.portMap[port]];
-    if (r.unit == PortUnit::Vga)
+    if (m.portUnits[port] == PortUnit::Vga) {
       m.vga->writePort(port, value);
-    else if (r.write)
-      r.write(port, value);
+    } else {
+      const PortRange& r = m.portRanges[m.portMap[port]];
+      if (r.write) r.write(port, value);
+    }
     if (!m.advancing) m.deliverInterruptsIfAny(*this);
   };
   for (size_t i = 0; i < count; ++i) {

@@ -9,6 +9,10 @@
 #include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mainpart {
 namespace {
 
@@ -143,7 +147,22 @@ PlasmaDrawing::PlasmaDrawing(const uint32_t* offsets)
 
 void drawPlasma(PlasmaDrawing& d, const PlasmaCell* grid, uint8_t* planes) {
   uint8_t* colour = d.colours.data();
-  for (int c = 0; c < N * N; ++c) colour[c] = plasmaColour(grid[c]);
+  int c = 0;
+#if defined(__SSE2__)
+  // Sixteen cells a step: byte 2 of each, packed, with bit 7 set.
+  const __m128i low = _mm_set1_epi32(0xFF), bit7 = _mm_set1_epi8(char(0x80));
+  auto third = [&](int at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grid + at));
+    return _mm_and_si128(_mm_srli_epi32(v, 16), low);
+  };
+  for (; c + 16 <= N * N; c += 16) {
+    const __m128i a = _mm_packs_epi32(third(c), third(c + 4));
+    const __m128i b = _mm_packs_epi32(third(c + 8), third(c + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + c),
+                     _mm_or_si128(_mm_packus_epi16(a, b), bit7));
+  }
+#endif
+  for (; c < N * N; ++c) colour[c] = plasmaColour(grid[c]);
   const uint16_t* cell = d.cellOf.data();
   uint8_t* out0 = planes;
   uint8_t* out1 = planes + runtime::kPlaneBlock;

@@ -48,6 +48,8 @@ void drawPlasma(const uint8_t* grid, const uint32_t* offsets, uint8_t* planes);
 // displayed colours, one byte a cell, which fit the first-level cache
 // where the grid does not.
 struct PlasmaDrawing {
+  // Offsets as buildCellOffsets makes them: a cell's first byte, so a
+  // multiple of 4 below kPlasmaGridBytes.
   explicit PlasmaDrawing(const uint32_t* offsets);
   std::vector<uint16_t> cellOf;  // per pixel, offset / 4
   std::vector<uint8_t> colours;  // per cell, plasmaColour of its height

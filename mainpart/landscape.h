@@ -96,18 +96,21 @@ void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int3
 // The maps as the frame renderer reads them, built once the maps are
 // loaded: one 16-bit cell per map cell (row-major), the height in the low
 // byte and the colour in the high one, so that a sample costs one memory
-// access; the projection rows for the current height offset; the host
-// buffers a pass is drawn into.
+// access; the projection turned over, a row of the 160 samples for each
+// height index, so that the samples of a column at much the same height
+// read the same few cache lines; the host buffers a pass is drawn into.
 struct LandDrawing {
   static constexpr int kColumnBytes = 224;  // 200 lines and room for 8-byte stores
   explicit LandDrawing(const LandView& view);
-  // Rebuilds the offset projection rows when the offset changed.
+  // Points heightRows at the rows for this offset.
   void useHeightOffset(int32_t heightOffset);
 
-  const uint8_t* projection;
   std::vector<uint16_t> cells;
-  // [s * 256 + height]: the projection of height + offset, held to 255.
-  std::vector<uint8_t> offsetProjection;
+  // [(i + 256) * 256 + s] for height index i = -256 ... 511: the projection
+  // of sample s at i held to 0 ... 255, so that an offset moves a pointer.
+  std::vector<uint8_t> projectionByHeight;
+  // [height * 256 + s]: the projection of height + offset, held to 0 ... 255.
+  const uint8_t* heightRows;
   int32_t heightOffset;
   std::vector<uint8_t> columns;  // 80 columns of kColumnBytes, bottom line first
   std::vector<uint8_t> page;     // the pass's 200 rows of 80 bytes

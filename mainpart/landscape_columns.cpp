@@ -52,7 +52,7 @@ int finish(uint8_t* line, int h0, int top) {
 int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
                  uint8_t* column) {
   const uint16_t* cells = d.cells.data();
-  const uint8_t* row = d.offsetProjection.data();
+  const uint8_t* rows = d.heightRows;
   // Every sample's line and colour first: loads that do not wait on each
   // other.
   uint8_t lines[kProjectionRows], colours[kProjectionRows];
@@ -62,7 +62,7 @@ int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32
       x += sx;
       y += sy;
       const uint32_t cell = cells[cellIndex(x, y)];
-      lines[s] = row[s * 256 + (cell & 0xFF)];
+      lines[s] = rows[(cell & 0xFF) * 256 + s];
       colours[s] = uint8_t(cell >> 8);
     }
   }
@@ -92,7 +92,7 @@ void rowsPortable(const uint8_t* columns, int first, uint8_t* page) {
 int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
              uint8_t* column) {
   const uint16_t* cells = d.cells.data();
-  const uint8_t* row = d.offsetProjection.data();
+  const uint8_t* rows = d.heightRows;
   alignas(16) uint32_t index[kProjectionRows];
   alignas(16) uint8_t lines[kProjectionRows];
   const __m128i rowMask = _mm_set1_epi32(0xFFC00);
@@ -111,7 +111,7 @@ int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t d
     x += 32 * sx;
     y += 32 * sy;
   }
-  for (int s = 0; s < kProjectionRows; ++s) lines[s] = row[s * 256 + (cells[index[s]] & 0xFF)];
+  for (int s = 0; s < kProjectionRows; ++s) lines[s] = rows[(cells[index[s]] & 0xFF) * 256 + s];
 
   // Sixteen samples at a time: the top before each (the running maximum of
   // the lines), and which of them rise above it.
@@ -179,31 +179,28 @@ void rowsSse2(const uint8_t* columns, int first, uint8_t* page) {
 }  // namespace
 
 LandDrawing::LandDrawing(const LandView& view)
-    : projection(view.projection),
-      cells(kLandMapBytes),
-      offsetProjection(kProjectionRows * 256),
-      heightOffset(INT32_MIN),  // none built yet
+    : cells(kLandMapBytes),
+      projectionByHeight(size_t(768) * 256),
+      heightRows(nullptr),
+      heightOffset(INT32_MIN),  // none chosen yet
       columns(size_t(kLandPageColumns) * kColumnBytes),
       page(runtime::kPageSize) {
   for (uint32_t i = 0; i < kLandMapBytes; ++i)
     cells[i] = uint16_t(view.heights[i] | view.colours[i] << 8);
+  for (int i = -256; i < 512; ++i) {
+    uint8_t* to = projectionByHeight.data() + size_t(i + 256) * 256;
+    const int held = std::clamp(i, 0, 255);
+    for (int s = 0; s < kProjectionRows; ++s) to[s] = view.projection[s * 256 + held];
+  }
   useHeightOffset(0);
 }
 
 void LandDrawing::useHeightOffset(int32_t offset) {
   if (offset == heightOffset) return;
   heightOffset = offset;
-  // Height h reads entry h + offset: a run of the first or the last entry
-  // where that leaves the row.
+  // Beyond 256 either way every height reads the first or the last entry.
   const int shift = std::clamp(offset, -256, 256);
-  const size_t low = size_t(std::max(0, -shift)), high = size_t(256 - std::max(0, shift));
-  for (int s = 0; s < kProjectionRows; ++s) {
-    const uint8_t* from = projection + s * 256;
-    uint8_t* to = offsetProjection.data() + s * 256;
-    std::memset(to, from[0], low);
-    if (high > low) std::memcpy(to + low, from + low + shift, high - low);
-    std::memset(to + std::max(low, high), from[255], 256 - std::max(low, high));
-  }
+  heightRows = projectionByHeight.data() + size_t(256 + shift) * 256;
 }
 
 int drawPackedColumn(LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,

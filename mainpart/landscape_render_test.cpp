@@ -76,6 +76,9 @@ TEST(LandscapeRender, PackedColumnIsThePlainColumnInBothCodes) {
       {"offsets beyond the row are held to it", Ground::kHills, 300},
       {"negative offsets are held to row 0", Ground::kRandom, -300},
       {"a small negative offset", Ground::kHills, -10},
+      {"the last offset that moves the rows", Ground::kRandom, 256},
+      {"the first offset that moves them down", Ground::kRandom, -256},
+      {"an offset one short of the end", Ground::kRandom, 255},
       {"ground of the sky's colour", Ground::kSkyColoured, 40},
   };
   for (const Case& c : cases) {
@@ -104,6 +107,34 @@ TEST(LandscapeRender, PackedColumnIsThePlainColumnInBothCodes) {
               << c.what << ", ray " << ray << ", row " << r << ", code " << int(code);
         // Whatever lies above the lines drawn is sky.
         EXPECT_GE(drawn, 200 - sky) << c.what << ", ray " << ray;
+      }
+    }
+  }
+}
+
+// One drawing through a flight whose height offset goes up, down and back:
+// each column is drawn with the offset of its own frame.
+TEST(LandscapeRender, PackedColumnFollowsTheHeightOffsetBackAndForth) {
+  const Maps maps(Ground::kRandom);
+  LandDrawing drawing(maps.view());
+  std::vector<uint8_t> column(LandDrawing::kColumnBytes);
+  const int32_t offsets[] = {0, 17, 300, 17, -300, -1, 256, 0, 120, 120, -256, 17};
+  int ray = 0;
+  for (int32_t offset : offsets) {
+    for (int k = 0; k < 4; ++k, ++ray) {
+      const int32_t phi = ray * 4111;
+      const int32_t dx = runtime::cosOf(maps.cos, uint16_t(phi + 8192)) >> 8;
+      const int32_t dy = runtime::cosOf(maps.cos, uint16_t(phi - 8192)) >> 8;
+      const uint32_t x = mix(uint32_t(ray) + 7), y = mix(uint32_t(ray) + 1234);
+      const int h0 = ray * 13 % 56;
+      uint8_t rows[200];
+      std::fill(rows, rows + 200, kLandSky);
+      renderColumn(maps.view(), x, y, dx, dy, h0, offset, rows);
+      for (ColumnCode code : kCodes) {
+        drawPackedColumn(drawing, x, y, dx, dy, h0, offset, column.data(), code);
+        for (int r = 0; r < 200; ++r)
+          ASSERT_EQ(column[size_t(199 - r)], rows[r])
+              << "offset " << offset << ", ray " << ray << ", row " << r << ", code " << int(code);
       }
     }
   }

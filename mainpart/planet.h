@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "formats/planet_map_format.h"
@@ -27,6 +28,10 @@ struct PlanetTables {
   std::array<int32_t, 1028> inv{};           // 512 / cos
   std::array<int16_t, 550> asin{};           // 1/256 turn
   std::array<uint8_t, 256> shade{};          // by signed byte
+  // The longitude of every arcsine entry on each side: entry
+  // side * asin.size() + k, side bit 0 for the back half (Z < 0) and bit 1
+  // for the west (X < 0), so that four points' signs index it at once.
+  std::array<int16_t, 4 * std::tuple_size_v<decltype(asin)>> longitude{};
   int32_t depthAt(int j, int i) const { return depth[size_t(j) * kPlanetRows + size_t(i)]; }
 };
 PlanetTables makePlanetTables();

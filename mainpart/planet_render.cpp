@@ -124,20 +124,6 @@ void quarterRowPortable(const GlobeSteps& st, int j0, int width, const GlobeLook
 
 #if defined(__SSE2__)
 
-// The longitude of every arcsine entry on each side: entry
-// side * kAsinSize + k, side bit 0 for the back half (Z < 0) and bit 1 for
-// the west (X < 0), so that four points' signs come from the vectors.
-using Longitudes = std::array<int16_t, 4 * kAsinSize>;
-void foldLongitudes(const int16_t* asin, Longitudes& lon) {
-  for (size_t side = 0; side < 4; ++side)
-    for (size_t k = 0; k < kAsinSize; ++k) {
-      int v = asin[k];
-      if (side & 1) v = (128 - v) & 255;
-      if (side & 2) v = 255 - v;
-      lon[side * kAsinSize + k] = int16_t(v);
-    }
-}
-
 // The sums, magnitudes, signs, latitudes and light terms of four steps at
 // a time; the table lookups one point after another.
 template <bool kPlusX>
@@ -193,10 +179,6 @@ void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& 
   const int32_t rx = rowStep(g[1]), ry = rowStep(g[4]), rz = rowStep(g[7]);
   const int32_t re = rowStep(l[1]);
   const GlobeLookups lookups{t.inv.data(), t.asin.data(), t.shade.data(), f.map};
-#if defined(__SSE2__)
-  Longitudes longitude;
-  if (code == GlobeCode::kSse2) foldLongitudes(t.asin.data(), longitude);
-#endif
   GlobeSteps steps;
   int32_t rowX = 0, rowY = 0, rowZ = 0, rowE = 0;
   for (int i = 0; i < kPlanetRows; ++i) {
@@ -229,9 +211,9 @@ void drawPlanetGlobe(PlanetFrame& f, const PlanetTables& t, const PlanetMatrix& 
 #if defined(__SSE2__)
       if (code == GlobeCode::kSse2) {
         if (plusX)
-          quarterRowSse2<true>(steps, width, lookups, longitude.data(), rX, rY, rZ, rE, out);
+          quarterRowSse2<true>(steps, width, lookups, t.longitude.data(), rX, rY, rZ, rE, out);
         else
-          quarterRowSse2<false>(steps, width, lookups, longitude.data(), rX, rY, rZ, rE, out);
+          quarterRowSse2<false>(steps, width, lookups, t.longitude.data(), rX, rY, rZ, rE, out);
         continue;
       }
 #endif

@@ -48,6 +48,14 @@ PlanetTables makePlanetTables() {
     for (int16_t threshold : kAsinThresholds) n = int16_t(n + (threshold <= int(i)));
     t.asin[i] = n;
   }
+  const size_t entries = t.asin.size();
+  for (size_t side = 0; side < 4; ++side)
+    for (size_t k = 0; k < entries; ++k) {
+      int v = t.asin[k];
+      if (side & 1) v = (128 - v) & 255;
+      if (side & 2) v = 255 - v;
+      t.longitude[side * entries + k] = int16_t(v);
+    }
   for (int b = 0; b < 256; ++b) {
     int s = int8_t(uint8_t(b));
     int v = 7 - s;

@@ -9,6 +9,10 @@
 #include "formats/palette_format.h"
 #include "runtime/vga_services.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mainpart {
 namespace {
 
@@ -89,13 +93,16 @@ void waveStep(const PlasmaCell* prev, const PlasmaCell* cur, PlasmaCell* next) {
 void scrollGrid(PlasmaCell* grid) {
   // Right by one and down by one: cell (r, c) takes (r - 1, c - 1). In
   // row-major order that is every cell N + 1 places on, wrapping, except
-  // in column 0, which takes the last cell of the row above.
-  std::array<PlasmaCell, N * N> old;
-  std::memcpy(old.data(), grid, sizeof old);
+  // in column 0, which takes the last cell of the row above. One move in
+  // place; what it overwrites or drops is kept aside first.
   constexpr size_t kShift = N + 1;
-  std::memcpy(grid + kShift, old.data(), (N * N - kShift) * sizeof(PlasmaCell));
-  std::memcpy(grid, old.data() + N * N - kShift, kShift * sizeof(PlasmaCell));
-  for (int r = 0; r < N; ++r) grid[r * N] = old[gridIndex(r - 1) * N + N - 1];
+  std::array<PlasmaCell, kShift> tail;
+  std::array<PlasmaCell, N> lastColumn;
+  std::memcpy(tail.data(), grid + N * N - kShift, sizeof tail);
+  for (int r = 0; r < N; ++r) lastColumn[size_t(r)] = grid[r * N + N - 1];
+  std::memmove(grid + kShift, grid, (N * N - kShift) * sizeof(PlasmaCell));
+  std::memcpy(grid, tail.data(), sizeof tail);
+  for (int r = 0; r < N; ++r) grid[r * N] = lastColumn[size_t(gridIndex(r - 1))];
 }
 
 void seedGrid(PlasmaCell* current, PlasmaCell* next) {
@@ -129,6 +136,43 @@ void drawPlasma(const uint8_t* grid, const uint32_t* offsets, uint8_t* planes) {
     out1[i] = g[offsets[1]] | 0x80;
     out2[i] = g[offsets[2]] | 0x80;
     out3[i] = g[offsets[3]] | 0x80;
+  }
+}
+
+PlasmaDrawing::PlasmaDrawing(const uint32_t* offsets)
+    : cellOf(formats::kRemapPixels), colours(size_t(N) * N) {
+  // Every offset is below the 40000 bytes of the grid.
+  for (uint32_t i = 0; i < formats::kRemapPixels; ++i) cellOf[i] = uint16_t(offsets[i] / 4);
+}
+
+void drawPlasma(PlasmaDrawing& d, const PlasmaCell* grid, uint8_t* planes) {
+  uint8_t* colour = d.colours.data();
+  int c = 0;
+#if defined(__SSE2__)
+  // Sixteen cells a step: byte 2 of each, packed, with bit 7 set.
+  const __m128i low = _mm_set1_epi32(0xFF), bit7 = _mm_set1_epi8(char(0x80));
+  auto third = [&](int at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grid + at));
+    return _mm_and_si128(_mm_srli_epi32(v, 16), low);
+  };
+  for (; c + 16 <= N * N; c += 16) {
+    const __m128i a = _mm_packs_epi32(third(c), third(c + 4));
+    const __m128i b = _mm_packs_epi32(third(c + 8), third(c + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(colour + c),
+                     _mm_or_si128(_mm_packus_epi16(a, b), bit7));
+  }
+#endif
+  for (; c < N * N; ++c) colour[c] = plasmaColour(grid[c]);
+  const uint16_t* cell = d.cellOf.data();
+  uint8_t* out0 = planes;
+  uint8_t* out1 = planes + runtime::kPlaneBlock;
+  uint8_t* out2 = planes + 2 * runtime::kPlaneBlock;
+  uint8_t* out3 = planes + 3 * runtime::kPlaneBlock;
+  for (uint32_t i = 0; i < runtime::kPageSize; ++i, cell += 4) {
+    out0[i] = colour[cell[0]];
+    out1[i] = colour[cell[1]];
+    out2[i] = colour[cell[2]];
+    out3[i] = colour[cell[3]];
   }
 }
 
@@ -180,6 +224,7 @@ void chromePlasma(MainPart& part) {
   rt.loadFile("remap.dat", remap, kPlasmaRemapBytes);
   uint32_t* offsetTable = reinterpret_cast<uint32_t*>(rt.ram(offsets, kPlasmaOffsetBytes));
   buildCellOffsets(rt.ram(remap, kPlasmaRemapBytes), offsetTable);
+  PlasmaDrawing drawing(offsetTable);
 
   rt.playerCommand(1);
   rt.pollPlayer(4);
@@ -211,7 +256,7 @@ void chromePlasma(MainPart& part) {
     prev = cur;
     cur = next;
     next = old;
-    drawPlasma(rt.ram(cur, kPlasmaGridBytes), offsetTable, planes.data());
+    drawPlasma(drawing, cells(rt, cur), planes.data());
     for (uint8_t p = 0; p < 4; ++p) {
       runtime::writeSequencer(m, 2, uint8_t(1 << p));
       m.writeBlock(runtime::kVideoBase + rt.timer.drawPage,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "formats/plasma_remap_format.h"
 #include "mainpart/main_part.h"
@@ -41,6 +42,20 @@ void seedGrid(PlasmaCell* current, PlasmaCell* next);
 void buildCellOffsets(const uint8_t* remap, uint32_t* offsets);
 // The four planes of the page (16000 bytes each) from the grid.
 void drawPlasma(const uint8_t* grid, const uint32_t* offsets, uint8_t* planes);
+
+// drawPlasma's work split so that a frame reads less memory: the offset
+// table as 16-bit cell numbers (built once), and each frame the grid's
+// displayed colours, one byte a cell, which fit the first-level cache
+// where the grid does not.
+struct PlasmaDrawing {
+  // Offsets as buildCellOffsets makes them: a cell's first byte, so a
+  // multiple of 4 below kPlasmaGridBytes.
+  explicit PlasmaDrawing(const uint32_t* offsets);
+  std::vector<uint16_t> cellOf;  // per pixel, offset / 4
+  std::vector<uint8_t> colours;  // per cell, plasmaColour of its height
+};
+// The same bytes as drawPlasma with the offsets `d` was built from.
+void drawPlasma(PlasmaDrawing& d, const PlasmaCell* grid, uint8_t* planes);
 
 // The star at time t into polygons: the pentagon, then the five spikes.
 void starPolygon(const runtime::CosTable& cos, uint32_t t, int piece, Polygon& poly);

@@ -30,6 +30,7 @@ void BM_PlasmaFrame(benchmark::State& state) {
   }
   std::vector<uint32_t> offsets(64000);
   buildCellOffsets(remap.data(), offsets.data());
+  PlasmaDrawing drawing(offsets.data());
   std::vector<uint8_t> planes(64000);
   PlasmaCell *prev = a.data(), *cur = b.data(), *next = c.data();
   uint32_t page = 0;
@@ -39,7 +40,7 @@ void BM_PlasmaFrame(benchmark::State& state) {
     prev = cur;
     cur = next;
     next = old;
-    drawPlasma(reinterpret_cast<const uint8_t*>(cur), offsets.data(), planes.data());
+    drawPlasma(drawing, cur, planes.data());
     for (uint8_t p = 0; p < 4; ++p) {
       runtime::writeSequencer(m, 2, uint8_t(1 << p));
       m.writeBlock(runtime::kVideoBase + page, planes.data() + p * 16000, 16000);

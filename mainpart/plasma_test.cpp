@@ -106,6 +106,19 @@ TEST(Plasma, ScrollMovesEveryCellRightAndDownWrappingAtBothEdges) {
   EXPECT_EQ(at(g, 3, 5), 0);
 }
 
+TEST(Plasma, ScrollTakesEveryCellFromUpAndLeftOfIt) {
+  Grid g = emptyGrid();
+  for (size_t i = 0; i < g.size(); ++i) g[i] = PlasmaCell(i * 7919 + 1);
+  const Grid before = g;
+  scrollGrid(g.data());
+  for (int r = 0; r < kPlasmaGrid; ++r)
+    for (int c = 0; c < kPlasmaGrid; ++c) {
+      const int from =
+          (r + kPlasmaGrid - 1) % kPlasmaGrid * kPlasmaGrid + (c + kPlasmaGrid - 1) % kPlasmaGrid;
+      ASSERT_EQ(at(g, r, c), before[size_t(from)]) << "row " << r << " column " << c;
+    }
+}
+
 TEST(Plasma, CellOffsetsStayInsideTheGrid) {
   std::vector<uint8_t> remap(kPlasmaRemapBytes, 0);
   auto setPixel = [&remap](int i, uint8_t row, uint8_t column) {
@@ -140,6 +153,38 @@ TEST(Plasma, DrawingWritesPixelsPlaneByPlaneThroughTheOffsets) {
   EXPECT_EQ(planes[16000], 133);
   EXPECT_EQ(planes[2 * 16000 + 161], 255);
   EXPECT_EQ(planes[16000 + 1], 128);
+}
+
+// The packed drawing against the plain one, for offset tables from remaps
+// that reach every corner of the grid and heights of every sign and size.
+TEST(Plasma, PackedDrawingIsThePlainDrawing) {
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  const struct {
+    const char* name;
+    int kind;
+  } cases[] = {{"random cells", 0}, {"first and last cells", 1}, {"one row", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> remap(kPlasmaRemapBytes);
+    for (uint32_t i = 0; i < formats::kRemapPixels; ++i) {
+      const uint32_t r = next();
+      remap[2 * i] = c.kind == 0 ? uint8_t(r % 100) : c.kind == 1 ? uint8_t(r % 2 * 99) : 42;
+      remap[2 * i + 1] = c.kind == 1 ? uint8_t(r / 2 % 2 * 99) : uint8_t(r / 128 % 100);
+    }
+    std::vector<uint32_t> offsets(64000);
+    buildCellOffsets(remap.data(), offsets.data());
+    Grid g = emptyGrid();
+    for (PlasmaCell& cell : g) cell = PlasmaCell(next() * 2654435761u);
+    std::vector<uint8_t> plain(64000), packed(64000);
+    drawPlasma(reinterpret_cast<const uint8_t*>(g.data()), offsets.data(), plain.data());
+    PlasmaDrawing drawing(offsets.data());
+    drawPlasma(drawing, g.data(), packed.data());
+    EXPECT_EQ(plain, packed);
+  }
 }
 
 // Screen pixels of the star at time t, drawn into page 0 of a machine.

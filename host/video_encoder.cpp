@@ -90,8 +90,8 @@ bool VideoEncoder::encodersFromEnvironment(int& encoders, std::string& error) {
     encoders = int(n);
     return true;
   }
-  error = std::string("LUMENF_VIDEO_ENCODERS: not a number of encoders from 1 to 16: \"") +
-          value + "\"";
+  error = std::string("LUMENF_VIDEO_ENCODERS: not a number of encoders from 1 to 16: \"") + value +
+          "\"";
   return false;
 }
 

@@ -2,7 +2,8 @@
 // the show runs in this process on a machine of its own (deterministic,
 // headless, nothing captured), and the host CPU time of this thread between
 // two frames goes to the effect that was running. The budget is 1 % of a
-// display frame (14.27 ms), 0.143 ms.
+// display frame (14.27 ms), 0.143 ms. wholeShowPerSlot/N runs the show N
+// times (--benchmark_filter=wholeShowPerSlot/1 for one run).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -79,6 +80,34 @@ class SlotClock : public pc::FrameSink, public pc::TraceSink {
   double showSeconds_ = 0;
 };
 
+// One whole run; false (with the reason in `error`) when it cannot run.
+bool runShow(const std::filesystem::path& game, SlotClock& clock, double& cpu, std::string& error) {
+  wholerun::Scratch scratch;
+  pc::MachineConfig config;
+  config.folders.game = game.string();
+  config.folders.user = scratch.path("user").string();
+  config.folders.driveC = scratch.path("c").string();
+  std::string tail, notice;
+  if (!app::prepareAutoplay(config.folders.driveC, tail, error, notice)) return false;
+  const double processStart = double(std::clock()) / CLOCKS_PER_SEC;
+  pc::Machine machine(config);
+  app::registerShowPrograms(machine.dos());
+  machine.setFrameSink(&clock);
+  machine.setTraceSink(&clock);
+  clock.start();
+  try {
+    machine.dos().exec("lumenf.exe", tail);
+  } catch (const pc::HostQuit& quit) {
+    error = quit.message;
+    return false;
+  }
+  cpu = double(std::clock()) / CLOCKS_PER_SEC - processStart;
+  return true;
+}
+
+// The show runs state.range(0) times: a neighbour on the host slows single
+// runs by a third and more, so each slot's figure is given as the least
+// and the most of the runs, the least being the effect's own cost.
 void wholeShowPerSlot(benchmark::State& state) {
   const char* build = std::getenv("LUMENF_BUILD_DIR");
   const std::filesystem::path game = std::filesystem::path(build ? build : "build") / "game";
@@ -86,51 +115,53 @@ void wholeShowPerSlot(benchmark::State& state) {
     state.SkipWithError("the game folder is not built (LUMENF_BUILD_DIR)");
     return;
   }
+  const int runs = std::max<int>(1, int(state.range(0)));
   for (auto _ : state) {
-    wholerun::Scratch scratch;
-    pc::MachineConfig config;
-    config.folders.game = game.string();
-    config.folders.user = scratch.path("user").string();
-    config.folders.driveC = scratch.path("c").string();
-    std::string tail, error, notice;
-    if (!app::prepareAutoplay(config.folders.driveC, tail, error, notice)) {
-      state.SkipWithError(error.c_str());
-      return;
+    struct Row {
+      int order = 0;
+      uint64_t frames = 0;
+      std::vector<double> perFrame;
+    };
+    std::map<std::string, Row> table;
+    double bestCpu = 0, worstCpu = 0, showSeconds = 0;
+    for (int run = 0; run < runs; ++run) {
+      SlotClock clock;
+      double cpu = 0;
+      std::string error;
+      if (!runShow(game, clock, cpu, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      for (const auto& [name, t] : clock.slots()) {
+        Row& row = table[name];
+        row.order = t.order;
+        row.frames = t.frames;
+        row.perFrame.push_back(t.frames ? t.seconds * 1e3 / double(t.frames) : 0);
+      }
+      bestCpu = run == 0 ? cpu : std::min(bestCpu, cpu);
+      worstCpu = std::max(worstCpu, cpu);
+      showSeconds = clock.showSeconds();
     }
-    SlotClock clock;
-    const double processStart = double(std::clock()) / CLOCKS_PER_SEC;
-    pc::Machine machine(config);
-    app::registerShowPrograms(machine.dos());
-    machine.setFrameSink(&clock);
-    machine.setTraceSink(&clock);
-    clock.start();
-    try {
-      machine.dos().exec("lumenf.exe", tail);
-    } catch (const pc::HostQuit& quit) {
-      state.SkipWithError(quit.message.c_str());
-      return;
-    }
-    const double cpu = double(std::clock()) / CLOCKS_PER_SEC - processStart;
-
-    std::vector<std::pair<std::string, SlotTime>> rows(clock.slots().begin(), clock.slots().end());
+    std::vector<std::pair<std::string, Row>> rows(table.begin(), table.end());
     std::sort(rows.begin(), rows.end(),
               [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
-    std::printf("%-28s %8s %10s %14s\n", "effect", "frames", "host ms", "ms per frame");
+    std::printf("%d runs; ms per frame: the least and the most of them\n", runs);
+    std::printf("%-28s %8s %10s %10s\n", "effect", "frames", "least", "most");
     double worst = 0;
-    for (const auto& [name, t] : rows) {
-      const double perFrame = t.frames ? t.seconds * 1e3 / double(t.frames) : 0;
-      std::printf("%-28s %8llu %10.1f %14.4f\n", name.c_str(),
-                  static_cast<unsigned long long>(t.frames), t.seconds * 1e3, perFrame);
-      if (name != "start-up" && name != "between programs" && t.frames >= 10)
-        worst = std::max(worst, perFrame);
+    for (const auto& [name, row] : rows) {
+      const auto [low, high] = std::minmax_element(row.perFrame.begin(), row.perFrame.end());
+      std::printf("%-28s %8llu %10.4f %10.4f\n", name.c_str(),
+                  static_cast<unsigned long long>(row.frames), *low, *high);
+      if (name != "start-up" && name != "between programs" && row.frames >= 10)
+        worst = std::max(worst, *low);
     }
-    std::printf("show %.1f s in %.2f s of host CPU: %.1f x real time\n", clock.showSeconds(), cpu,
-                clock.showSeconds() / cpu);
+    std::printf("show %.1f s in %.2f-%.2f s of host CPU: %.1f-%.1f x real time\n", showSeconds,
+                bestCpu, worstCpu, showSeconds / worstCpu, showSeconds / bestCpu);
     state.counters["worst_ms_per_frame"] = worst;
-    state.counters["show_s_per_cpu_s"] = clock.showSeconds() / cpu;
+    state.counters["show_s_per_cpu_s"] = showSeconds / bestCpu;
   }
 }
 
-BENCHMARK(wholeShowPerSlot)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeShowPerSlot)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

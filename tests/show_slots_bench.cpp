@@ -3,7 +3,7 @@
 // headless, nothing captured), and the host CPU time of this thread between
 // two frames goes to the effect that was running. The budget is 1 % of a
 // display frame (14.27 ms), 0.143 ms. wholeShowPerSlot/N runs the show N
-// times (--benchmark_filter=wholeShowPerSlot/1 for one run).
+// times.
 #include <benchmark/benchmark.h>
 #include <time.h>
 

@@ -135,6 +135,50 @@ uint32_t maskedCellsSse2(uint32_t* cells, const uint8_t* source, uint32_t n, uin
 #endif
 }
 
+// The fill's SSE2 form, sixteen cells a step.
+uint32_t maskedFillSse2(uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask, uint32_t& diff) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(int(mask));
+  const __m128i taken = _mm_set1_epi32(int(value * 0x01010101u & mask));
+  __m128i changed = _mm_setzero_si128();
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    for (int k = 0; k < 4; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
+      const __m128i cell = _mm_loadu_si128(at);
+      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), taken);
+      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
+      _mm_storeu_si128(at, next);
+    }
+  }
+  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF);
+  return i;
+#else
+  (void)cells, (void)value, (void)n, (void)mask, (void)diff;
+  return 0;
+#endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The fill with AVX-512, sixteen cells a step stored under the mask's bytes.
+__attribute__((target("avx512f,avx512bw"))) uint32_t maskedFillAvx512(uint32_t* cells,
+                                                                      uint8_t value, uint32_t n,
+                                                                      uint32_t mask,
+                                                                      uint32_t& diff) {
+  const __mmask64 keep = _mm512_movepi8_mask(_mm512_set1_epi32(int(mask)));
+  const __m512i v = _mm512_set1_epi8(char(value));
+  __mmask64 changed = 0;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint32_t* const p = cells + i;
+    changed |= _mm512_mask_cmpneq_epi8_mask(keep, _mm512_loadu_si512(p), v);
+    _mm512_mask_storeu_epi8(p, keep, v);
+  }
+  diff |= uint32_t(changed != 0);
+  return i;
+}
+#endif
+
 }  // namespace
 
 VectorLevel hostVectorLevel() {
@@ -164,6 +208,20 @@ uint32_t maskedCells(VectorLevel level, uint32_t* cells, const uint8_t* source, 
       return 0;
     default:
       return maskedCellsSse2(cells, source, n, mask, diff);
+  }
+}
+
+uint32_t maskedFill(VectorLevel level, uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask,
+                    uint32_t& diff) {
+  switch (level) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    case VectorLevel::Avx512:
+      return maskedFillAvx512(cells, value, n, mask, diff);
+#endif
+    case VectorLevel::None:
+      return 0;
+    default:
+      return maskedFillSse2(cells, value, n, mask, diff);
   }
 }
 

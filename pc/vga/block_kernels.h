@@ -20,6 +20,10 @@ VectorLevel hostVectorLevel();
 uint32_t maskedCells(VectorLevel level, uint32_t* cells, const uint8_t* source, uint32_t n,
                      uint32_t mask, uint32_t& diff);
 
+// The same with every cell taking `value`.
+uint32_t maskedFill(VectorLevel level, uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask,
+                    uint32_t& diff);
+
 // Chain-4 stores of whole words: source bytes 4k..4k+3 (byte 4k lowest)
 // become cell 4k, the cells between untouched, for a multiple of 64 bytes
 // up to n. `cells` is the cell of the first word.

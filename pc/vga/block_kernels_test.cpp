@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pc::vgahw {
@@ -52,49 +53,57 @@ std::vector<uint8_t> someBytes(uint32_t n, uint32_t skew) {
   return bytes;
 }
 
-TEST(VgaBlockKernels, MaskedCellsStoreAsTheCellLoop) {
+// Source bytes (maskedCells) and one byte for every cell (maskedFill).
+TEST(VgaBlockKernels, MaskedCellsAndFillsStoreAsTheCellLoop) {
   const uint32_t lengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 16000};
   const uint32_t masks[] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000,
                             0x00FF00FF, 0xFFFF0000, 0xFF00FFFF, 0xFFFFFFFF};
   for (VectorLevel level : levelsOfThisHost())
-    for (uint32_t n : lengths)
-      for (uint32_t mask : masks)
-        for (uint32_t skew : {0u, 3u}) {  // cells and source off their natural alignment
-          SCOPED_TRACE(testing::Message() << name(level) << " n " << n << " mask " << std::hex
-                                          << mask << " skew " << skew);
-          std::vector<uint32_t> cells = someCells(n);
-          const std::vector<uint8_t> source = someBytes(n, skew);
-          uint32_t* const at = cells.data() + kGuard + skew;
-          const uint8_t* const from = source.data() + skew;
-          std::vector<uint32_t> expected = cells;
-          Stores r;
-          r.done = maskedCells(level, at, from, n, mask, r.diff);
-          ASSERT_LE(r.done, n);
-          ASSERT_EQ(r.done % 16, 0u);
-          if (level != VectorLevel::None) {
-            ASSERT_LT(n - r.done, 16u);
+    for (bool fill : {false, true})
+      for (uint32_t n : lengths)
+        for (uint32_t mask : masks)
+          for (uint32_t skew : {0u, 3u}) {  // cells and source off their natural alignment
+            SCOPED_TRACE(testing::Message()
+                         << name(level) << (fill ? " fill" : " bytes") << " n " << n << " mask "
+                         << std::hex << mask << " skew " << skew);
+            std::vector<uint32_t> cells = someCells(n);
+            std::vector<uint8_t> source = someBytes(n, skew);
+            if (fill) std::fill(source.begin(), source.end(), uint8_t(0xC3));
+            uint32_t* const at = cells.data() + kGuard + skew;
+            const uint8_t* const from = source.data() + skew;
+            auto store = [&](uint32_t& diff) {
+              return fill ? maskedFill(level, at, 0xC3, n, mask, diff)
+                          : maskedCells(level, at, from, n, mask, diff);
+            };
+            std::vector<uint32_t> expected = cells;
+            Stores r;
+            r.done = store(r.diff);
+            ASSERT_LE(r.done, n);
+            ASSERT_EQ(r.done % 16, 0u);
+            if (level != VectorLevel::None) {
+              ASSERT_LT(n - r.done, 16u);
+            }
+            bool changed = false;
+            for (uint32_t i = 0; i < r.done; ++i) {
+              uint32_t& cell = expected[kGuard + skew + i];
+              const uint32_t next = (cell & ~mask) | (from[i] * 0x01010101u & mask);
+              changed |= next != cell;
+              cell = next;
+            }
+            ASSERT_EQ(cells, expected);
+            EXPECT_EQ(r.diff != 0, changed);
+            // The same stores again change nothing; a stored plane of the
+            // last cell done set apart first makes them a change.
+            Stores again;
+            store(again.diff);
+            EXPECT_EQ(again.diff, 0u);
+            if (r.done == 0) continue;
+            at[r.done - 1] ^= mask & 0x10101010u;
+            Stores last;
+            store(last.diff);
+            EXPECT_NE(last.diff, 0u);
+            ASSERT_EQ(cells, expected);
           }
-          bool changed = false;
-          for (uint32_t i = 0; i < r.done; ++i) {
-            uint32_t& cell = expected[kGuard + skew + i];
-            const uint32_t next = (cell & ~mask) | (from[i] * 0x01010101u & mask);
-            changed |= next != cell;
-            cell = next;
-          }
-          ASSERT_EQ(cells, expected);
-          EXPECT_EQ(r.diff != 0, changed);
-          // The same bytes again change nothing; one byte of the last cell
-          // done made different is a change.
-          Stores again;
-          maskedCells(level, at, from, n, mask, again.diff);
-          EXPECT_EQ(again.diff, 0u);
-          if (r.done == 0) continue;
-          std::vector<uint8_t> other = source;
-          other[skew + r.done - 1] ^= 0x10;
-          Stores last;
-          maskedCells(level, at, other.data() + skew, n, mask, last.diff);
-          EXPECT_NE(last.diff, 0u);
-        }
 }
 
 TEST(VgaBlockKernels, ChainFourWordsStoreAsTheWordLoop) {

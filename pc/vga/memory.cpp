@@ -125,31 +125,6 @@ struct Fill {
   uint8_t value;
 };
 
-// Masked unchained stores of one byte, sixteen cells a step (as
-// maskedCells in block_kernels.h).
-uint32_t maskedFill(uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask, uint32_t& diff) {
-#if defined(__SSE2__)
-  const __m128i keep = _mm_set1_epi32(int(mask));
-  const __m128i taken = _mm_set1_epi32(int(value * 0x01010101u & mask));
-  __m128i changed = _mm_setzero_si128();
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    for (int k = 0; k < 4; ++k) {
-      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
-      const __m128i cell = _mm_loadu_si128(at);
-      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), taken);
-      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
-      _mm_storeu_si128(at, next);
-    }
-  }
-  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF);
-  return i;
-#else
-  (void)cells, (void)value, (void)n, (void)mask, (void)diff;
-  return 0;
-#endif
-}
-
 // Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
 // inside the window: the registers are read once for the whole block.
 // Returns false when the block does not qualify; `changed` tells whether
@@ -174,7 +149,7 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
       }
       uint32_t done = 0, diff = 0;
       if constexpr (std::is_same_v<Source, Fill>)
-        done = maskedFill(vram + a, source.value, n, 0xFFFFFFFFu, diff);
+        done = maskedFill(hostVectorLevel(), vram + a, source.value, n, 0xFFFFFFFFu, diff);
       else
         done = maskedCells(hostVectorLevel(), vram + a, source + from, n, 0xFFFFFFFFu, diff);
       changed |= diff != 0;
@@ -215,7 +190,7 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
         uint64_t diff2 = 0;
         uint32_t i = 0;
         if constexpr (std::is_same_v<Source, Fill>)
-          i = maskedFill(cells, source.value, n, mapMask, diff);
+          i = maskedFill(hostVectorLevel(), cells, source.value, n, mapMask, diff);
         else
           i = maskedCells(hostVectorLevel(), cells, source + from, n, mapMask, diff);
         for (; i + 2 <= n; i += 2) {

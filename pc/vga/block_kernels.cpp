@@ -43,6 +43,28 @@ __attribute__((target("avx512f"))) uint32_t chain4WordsAvx512(uint32_t* cells,
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// Chain-4 words with AVX2, the same sixty-four bytes a step: each pair of
+// words goes to cells 0 and 4 of eight cells, blended into them.
+__attribute__((target("avx2"))) uint32_t chain4WordsAvx2(uint32_t* cells, const uint8_t* source,
+                                                         uint32_t n, uint32_t& diff) {
+  const __m256i spread = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  __m256i changed = _mm256_setzero_si256();
+  uint32_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    for (uint32_t k = 0; k < 64; k += 8) {
+      const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + i + k));
+      const __m256i v = _mm256_permutevar8x32_epi32(_mm256_zextsi128_si256(two), spread);
+      __m256i* const p = reinterpret_cast<__m256i*>(cells + i + k);
+      const __m256i cell = _mm256_loadu_si256(p);
+      const __m256i next = _mm256_blend_epi32(cell, v, 0x11);
+      changed = _mm256_or_si256(changed, _mm256_xor_si256(cell, next));
+      _mm256_storeu_si256(p, next);
+    }
+  }
+  diff |= uint32_t(!_mm256_testz_si256(changed, changed));
+  return i;
+}
+
 // maskedCells with AVX-512 where the host has it, sixteen cells a step: the
 // bytes widened to cells and spread to their four planes, the planes of the
 // mask compared and stored under a byte mask, so the kept planes are only
@@ -229,6 +251,7 @@ uint32_t chain4Words(VectorLevel level, uint32_t* cells, const uint8_t* source, 
                      uint32_t& diff) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (level == VectorLevel::Avx512) return chain4WordsAvx512(cells, source, n, diff);
+  if (level == VectorLevel::Avx2) return chain4WordsAvx2(cells, source, n, diff);
 #endif
   (void)level, (void)cells, (void)source, (void)n, (void)diff;
   return 0;

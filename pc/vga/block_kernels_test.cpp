@@ -121,7 +121,7 @@ TEST(VgaBlockKernels, ChainFourWordsStoreAsTheWordLoop) {
         r.done = chain4Words(level, at, from, n, r.diff);
         ASSERT_LE(r.done, n);
         ASSERT_EQ(r.done % 64, 0u);
-        if (level == VectorLevel::Avx512) {
+        if (level >= VectorLevel::Avx2) {
           ASSERT_LT(n - r.done, 64u);
         }
         bool changed = false;

@@ -19,6 +19,10 @@ void BM_PlanetFrame(benchmark::State& state) {
   MainPart part(*f.machine);
   runtime::Runtime& rt = part.rt;
   runtime::buildCosTable(rt.cosTable);
+  // The screen the effect finds: mode 13h (its window at A0000h), chained.
+  // Without the mode the copy lands outside the text mode's window and
+  // measures nothing of the chained stores.
+  runtime::setUnchained(rt.machine);
   runtime::rechain(rt.machine);
   std::vector<uint8_t> buffer(64000), map(kPlanetMapBytes), stars(12 * kPlanetStars),
       last(4 * kPlanetStars);

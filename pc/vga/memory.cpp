@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "pc/vga/block_kernels.h"
 #include "pc/vga/memory_access.h"
 
 namespace pc::vgahw {
@@ -81,9 +82,11 @@ void forEachPiece(uint32_t base, uint32_t bytes, Piece piece) {
 
 // Plain stores in chain-4: CPU byte a is plane a mod 4 of word a & FFFCh,
 // so four CPU bytes from a multiple of 4 make one whole word. `word(i)`
-// gives source bytes i..i+3 as a word (byte i lowest), `byte(i)` one byte.
+// gives source bytes i..i+3 as a word (byte i lowest), `byte(i)` one byte;
+// `source`, when the bytes are in memory, lets the vector loop take them.
 template <class Word, class Byte>
-bool chain4Store(uint32_t* vram, uint32_t a, uint32_t n, Word word, Byte byte) {
+bool chain4Store(uint32_t* vram, uint32_t a, uint32_t n, Word word, Byte byte,
+                 const uint8_t* source) {
   uint32_t changed = 0;
   uint32_t i = 0;
   auto one = [&](uint32_t at, uint32_t value) {
@@ -94,6 +97,7 @@ bool chain4Store(uint32_t* vram, uint32_t a, uint32_t n, Word word, Byte byte) {
     cell = next;
   };
   for (; i < n && ((a + i) & 3); ++i) one(a + i, byte(i));
+  if (source) i += chain4Words(hostVectorLevel(), vram + a + i, source + i, n - i, changed);
   for (; i + 4 <= n; i += 4) {
     uint32_t& cell = vram[a + i];
     const uint32_t next = word(i);
@@ -116,107 +120,10 @@ bool planarStore(uint32_t* vram, uint32_t a, uint32_t n, Byte byte) {
   return changed != 0;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// maskedCells with AVX2 where the host has it, eight cells a step: one
-// instruction widens eight bytes to cells, one spreads each to its four
-// planes, one takes the planes of the mask. The same cells and the same
-// `diff` as the SSE2 form; one-plane rows (the unchained effects' map-mask
-// transfers) are most of the block stores.
-__attribute__((target("avx2"))) uint32_t maskedCellsAvx2(uint32_t* cells, const uint8_t* source,
-                                                         uint32_t n, uint32_t mask,
-                                                         uint32_t& diff) {
-  const __m256i keep = _mm256_set1_epi32(int(mask));
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0,
-                                          0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-  __m256i changed = _mm256_setzero_si256();
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + i));
-    const __m256i v = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(eight), spread);
-    __m256i* const p = reinterpret_cast<__m256i*>(cells + i);
-    const __m256i cell = _mm256_loadu_si256(p);
-    const __m256i next = _mm256_blendv_epi8(cell, v, keep);
-    changed = _mm256_or_si256(changed, _mm256_xor_si256(cell, next));
-    _mm256_storeu_si256(p, next);
-  }
-  diff |= uint32_t(!_mm256_testz_si256(changed, changed));
-  return i;
-}
-
-bool hostHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#endif
-
-// Masked unchained stores of source bytes, sixteen cells an SSE2 step: each
-// byte spread to the four planes, the planes of `mask` taken from it, the
-// rest kept. Returns how many cells it did (a multiple of 8; the caller does
-// the rest) and ORs what changed into `diff`.
-uint32_t maskedCells(uint32_t* cells, const uint8_t* source, uint32_t n, uint32_t mask,
-                     uint32_t& diff) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (hostHasAvx2()) return maskedCellsAvx2(cells, source, n, mask, diff);
-#endif
-#if defined(__SSE2__)
-  const __m128i keep = _mm_set1_epi32(int(mask));
-  const __m128i zero = _mm_setzero_si128();
-  __m128i changed = zero;
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-    const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
-    auto four = [&](__m128i v, uint32_t at) {
-      v = _mm_or_si128(v, _mm_slli_epi32(v, 8));
-      v = _mm_or_si128(v, _mm_slli_epi32(v, 16));
-      __m128i* const p = reinterpret_cast<__m128i*>(cells + at);
-      const __m128i cell = _mm_loadu_si128(p);
-      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), _mm_and_si128(v, keep));
-      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
-      _mm_storeu_si128(p, next);
-    };
-    four(_mm_unpacklo_epi16(low, zero), i);
-    four(_mm_unpackhi_epi16(low, zero), i + 4);
-    four(_mm_unpacklo_epi16(high, zero), i + 8);
-    four(_mm_unpackhi_epi16(high, zero), i + 12);
-  }
-  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) != 0xFFFF);
-  return i;
-#else
-  (void)cells, (void)source, (void)n, (void)mask, (void)diff;
-  return 0;
-#endif
-}
-
 // A fill's byte, for the block stores to tell a fill from source bytes.
 struct Fill {
   uint8_t value;
 };
-
-// Masked unchained stores of one byte, sixteen cells a step (as
-// maskedCells).
-uint32_t maskedFill(uint32_t* cells, uint8_t value, uint32_t n, uint32_t mask, uint32_t& diff) {
-#if defined(__SSE2__)
-  const __m128i keep = _mm_set1_epi32(int(mask));
-  const __m128i taken = _mm_set1_epi32(int(value * 0x01010101u & mask));
-  __m128i changed = _mm_setzero_si128();
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    for (int k = 0; k < 4; ++k) {
-      __m128i* at = reinterpret_cast<__m128i*>(cells + i + 4 * k);
-      const __m128i cell = _mm_loadu_si128(at);
-      const __m128i next = _mm_or_si128(_mm_andnot_si128(keep, cell), taken);
-      changed = _mm_or_si128(changed, _mm_xor_si128(cell, next));
-      _mm_storeu_si128(at, next);
-    }
-  }
-  diff |= uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xFFFF);
-  return i;
-#else
-  (void)cells, (void)value, (void)n, (void)mask, (void)diff;
-  return 0;
-#endif
-}
 
 // Plain stores (write mode 0, no rotation, logic or set/reset, bit mask FFh)
 // inside the window: the registers are read once for the whole block.
@@ -235,14 +142,16 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
       auto w = [&](uint32_t i) { return word(from + i); };
       auto b = [&](uint32_t i) { return byte(from + i); };
       if (chain4) {
-        changed |= chain4Store(vram, a, n, w, b);
+        const uint8_t* bytes = nullptr;
+        if constexpr (!std::is_same_v<Source, Fill>) bytes = source + from;
+        changed |= chain4Store(vram, a, n, w, b, bytes);
         return;
       }
       uint32_t done = 0, diff = 0;
       if constexpr (std::is_same_v<Source, Fill>)
-        done = maskedFill(vram + a, source.value, n, 0xFFFFFFFFu, diff);
+        done = maskedFill(hostVectorLevel(), vram + a, source.value, n, 0xFFFFFFFFu, diff);
       else
-        done = maskedCells(vram + a, source + from, n, 0xFFFFFFFFu, diff);
+        done = maskedCells(hostVectorLevel(), vram + a, source + from, n, 0xFFFFFFFFu, diff);
       changed |= diff != 0;
       changed |= planarStore(vram, a + done, n - done, [&](uint32_t i) { return b(done + i); });
     });
@@ -281,9 +190,9 @@ bool simpleBlock(VgaState& s, uint32_t offset, uint32_t bytes, Word word, Byte b
         uint64_t diff2 = 0;
         uint32_t i = 0;
         if constexpr (std::is_same_v<Source, Fill>)
-          i = maskedFill(cells, source.value, n, mapMask, diff);
+          i = maskedFill(hostVectorLevel(), cells, source.value, n, mapMask, diff);
         else
-          i = maskedCells(cells, source + from, n, mapMask, diff);
+          i = maskedCells(hostVectorLevel(), cells, source + from, n, mapMask, diff);
         for (; i + 2 <= n; i += 2) {
           uint64_t pair;
           std::memcpy(&pair, cells + i, 8);

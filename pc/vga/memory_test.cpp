@@ -425,6 +425,15 @@ TEST_F(VgaMemory, BlockStoresMatchByteWritesAtEveryAlignmentAndWrap) {
       {"unchained three planes, forty-nine bytes", false, 0x0E, 1, 2, 49},
       {"unchained one plane, long across the 64K wrap", false, 0x08, 0, 0xFFE3, 70},
       {"unchained all planes, long across the 64K wrap", false, 0x0F, 0, 0xFFF1, 50},
+      {"chain-4 from offset 1, 64 bytes", true, 0x0F, 1, 1, 64},
+      {"chain-4 from offset 4, 127 bytes", true, 0x0F, 1, 4, 127},
+      {"chain-4 from offset 2, 131 bytes", true, 0x0F, 1, 2, 131},
+      {"chain-4 up to the end of video memory", true, 0x0F, 1, 0xFF38, 200},
+      {"chain-4 past the end of the window", true, 0x0F, 1, 0xFFC0, 100},
+      {"chain-4 long across the 64K wrap", true, 0x0F, 0, 0xFF81, 300},
+      {"unchained one plane up to the end of video memory", false, 0x02, 1, 0xFFC1, 63},
+      {"unchained two planes, sixteen bytes at the end", false, 0x09, 1, 0xFFF0, 16},
+      {"unchained all planes, thirty-two bytes at the end", false, 0x0F, 1, 0xFFE0, 32},
   };
   for (const Case& c : cases)
     for (bool fill : {false, true}) {
@@ -472,6 +481,10 @@ TEST(VgaBlockStores, ChangedWhenOneByteAnywhereDiffers) {
       {"all planes, in the rest", 0x06, 0x0F, 33, 32},
       {"two planes, middle", 0x06, 0x05, 64, 47},
       {"chain-4, middle", 0x0E, 0x0F, 64, 29},
+      {"chain-4, last byte of a step", 0x0E, 0x0F, 130, 63},
+      {"chain-4, first byte of the second step", 0x0E, 0x0F, 130, 64},
+      {"chain-4, in the rest", 0x0E, 0x0F, 130, 129},
+      {"one plane, last byte of a long step", 0x06, 0x04, 70, 63},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

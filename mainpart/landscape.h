@@ -93,19 +93,28 @@ struct LandView {
 void renderColumn(const LandView& view, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
                   int32_t heightOffset, uint8_t* rows);
 
+// Where the frame renderer keeps map cell (cx, cy), 0 ... 1023 each: the
+// maps in tiles of 4 x 16 cells, one cache line of bytes, the tiles in rows.
+// A ray's samples and its neighbours' fall into fewer lines than in rows of
+// the map, and the samples' heights are read apart from the colours, which
+// only the samples that show need.
+inline uint32_t landTileIndex(uint32_t cx, uint32_t cy) {
+  return (cy >> 4) << 14 | (cx >> 2) << 6 | (cy & 15) << 2 | (cx & 3);
+}
+
 // The maps as the frame renderer reads them, built once the maps are
-// loaded: one 16-bit cell per map cell (row-major), the height in the low
-// byte and the colour in the high one, so that a sample costs one memory
-// access; the projection turned over, a row of the 160 samples for each
-// height index, so that the samples of a column at much the same height
-// read the same few cache lines; the host buffers a pass is drawn into.
+// loaded: heights and colours in tiles (landTileIndex); the projection
+// turned over, a row of the 160 samples for each height index, so that the
+// samples of a column at much the same height read the same few cache
+// lines; the host buffers a pass is drawn into.
 struct LandDrawing {
   static constexpr int kColumnBytes = 224;  // 200 lines and room for 8-byte stores
   explicit LandDrawing(const LandView& view);
   // Points heightRows at the rows for this offset.
   void useHeightOffset(int32_t heightOffset);
 
-  std::vector<uint16_t> cells;
+  std::vector<uint8_t> heights;  // tiled, landTileIndex
+  std::vector<uint8_t> colours;  // tiled likewise
   // [(i + 256) * 256 + s] for height index i = -256 ... 511: the projection
   // of sample s at i held to 0 ... 255, so that an offset moves a pointer.
   std::vector<uint8_t> projectionByHeight;

@@ -19,8 +19,9 @@ namespace {
 
 constexpr int kBytes = LandDrawing::kColumnBytes;
 
-// The map cell under position (x, y): one cell = 2^22 in each direction.
-inline uint32_t cellIndex(uint32_t x, uint32_t y) { return (y >> 12 & 0xFFC00) | x >> 22; }
+// The tiled map cell under position (x, y): one cell = 2^22 in each
+// direction.
+inline uint32_t cellIndex(uint32_t x, uint32_t y) { return landTileIndex(x >> 22, y >> 22); }
 
 // Eight bytes of one colour at p.
 inline void store8(uint8_t* p, uint8_t colour) {
@@ -51,7 +52,6 @@ int finish(uint8_t* line, int h0, int top) {
 
 int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
                  uint8_t* column) {
-  const uint16_t* cells = d.cells.data();
   const uint8_t* rows = d.heightRows;
   // Every sample's line and colour first: loads that do not wait on each
   // other.
@@ -61,9 +61,9 @@ int drawPortable(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32
     for (const int end = s + 32; s < end; ++s) {
       x += sx;
       y += sy;
-      const uint32_t cell = cells[cellIndex(x, y)];
-      lines[s] = rows[(cell & 0xFF) * 256 + s];
-      colours[s] = uint8_t(cell >> 8);
+      const uint32_t cell = cellIndex(x, y);
+      lines[s] = rows[d.heights[cell] * 256 + s];
+      colours[s] = d.colours[cell];
     }
   }
   uint8_t* line = column - h0 - 1;  // line L is line[L]
@@ -91,27 +91,34 @@ void rowsPortable(const uint8_t* columns, int first, uint8_t* page) {
 // are read later for the samples that show.
 int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t dy, int h0,
              uint8_t* column) {
-  const uint16_t* cells = d.cells.data();
+  const uint8_t* heights = d.heights.data();
+  const uint8_t* colours = d.colours.data();
   const uint8_t* rows = d.heightRows;
   alignas(16) uint32_t index[kProjectionRows];
   alignas(16) uint8_t lines[kProjectionRows];
-  const __m128i rowMask = _mm_set1_epi32(0xFFC00);
+  // landTileIndex from the positions' top ten bits: cy >> 4 to bits 14-19,
+  // cx >> 2 to bits 6-13, cy & 15 to bits 2-5, cx & 3 to bits 0-1.
+  const __m128i tileRow = _mm_set1_epi32(0xFC000), tileColumn = _mm_set1_epi32(0x3FC0);
+  const __m128i inY = _mm_set1_epi32(0x3C), inX = _mm_set1_epi32(0x3);
   for (int g = 0, s = 0; g < 5; ++g) {
     const uint32_t sx = uint32_t(dx * kLandStepGroups[g]), sy = uint32_t(dy * kLandStepGroups[g]);
     __m128i vx = _mm_setr_epi32(int(x + sx), int(x + 2 * sx), int(x + 3 * sx), int(x + 4 * sx));
     __m128i vy = _mm_setr_epi32(int(y + sy), int(y + 2 * sy), int(y + 3 * sy), int(y + 4 * sy));
     const __m128i stepX = _mm_set1_epi32(int(4 * sx)), stepY = _mm_set1_epi32(int(4 * sy));
     for (const int end = s + 32; s < end; s += 4) {
-      const __m128i cx = _mm_srli_epi32(vx, 22);
-      const __m128i cy = _mm_and_si128(_mm_srli_epi32(vy, 12), rowMask);
-      _mm_store_si128(reinterpret_cast<__m128i*>(index + s), _mm_or_si128(cx, cy));
+      const __m128i a = _mm_and_si128(_mm_srli_epi32(vy, 12), tileRow);
+      const __m128i b = _mm_and_si128(_mm_srli_epi32(vx, 18), tileColumn);
+      const __m128i c = _mm_and_si128(_mm_srli_epi32(vy, 20), inY);
+      const __m128i e = _mm_and_si128(_mm_srli_epi32(vx, 22), inX);
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + s),
+                      _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, e)));
       vx = _mm_add_epi32(vx, stepX);
       vy = _mm_add_epi32(vy, stepY);
     }
     x += 32 * sx;
     y += 32 * sy;
   }
-  for (int s = 0; s < kProjectionRows; ++s) lines[s] = rows[(cells[index[s]] & 0xFF) * 256 + s];
+  for (int s = 0; s < kProjectionRows; ++s) lines[s] = rows[heights[index[s]] * 256 + s];
 
   // Sixteen samples at a time: the top before each (the running maximum of
   // the lines), and which of them rise above it.
@@ -139,7 +146,7 @@ int drawSse2(const LandDrawing& d, uint32_t x, uint32_t y, int32_t dx, int32_t d
       do {
         const int t = std::countr_zero(shows);
         shows &= shows - 1;
-        rise(line, before[t], reach[t], uint8_t(cells[index[b + t]] >> 8));
+        rise(line, before[t], reach[t], colours[index[b + t]]);
       } while (shows != 0);
     }
     // The last lane's maximum in every lane.
@@ -179,14 +186,18 @@ void rowsSse2(const uint8_t* columns, int first, uint8_t* page) {
 }  // namespace
 
 LandDrawing::LandDrawing(const LandView& view)
-    : cells(kLandMapBytes),
+    : heights(kLandMapBytes),
+      colours(kLandMapBytes),
       projectionByHeight(size_t(768) * 256),
       heightRows(nullptr),
       heightOffset(INT32_MIN),  // none chosen yet
       columns(size_t(kLandPageColumns) * kColumnBytes),
       page(runtime::kPageSize) {
-  for (uint32_t i = 0; i < kLandMapBytes; ++i)
-    cells[i] = uint16_t(view.heights[i] | view.colours[i] << 8);
+  for (uint32_t cy = 0; cy < 1024; ++cy)
+    for (uint32_t cx = 0; cx < 1024; ++cx) {
+      heights[landTileIndex(cx, cy)] = view.heights[cy * 1024 + cx];
+      colours[landTileIndex(cx, cy)] = view.colours[cy * 1024 + cx];
+    }
   for (int i = -256; i < 512; ++i) {
     uint8_t* to = projectionByHeight.data() + size_t(i + 256) * 256;
     const int held = std::clamp(i, 0, 255);

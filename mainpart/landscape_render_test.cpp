@@ -156,6 +156,43 @@ TEST(LandscapeRender, ColumnsToRowsTurnsTheColumnsOverInBothCodes) {
   }
 }
 
+// The tiles of 4 x 16 cells: neighbours inside a tile are next to each
+// other, a tile's 64 bytes are one block, the tiles go in rows; every map
+// cell lands in exactly one place, and the drawing's maps hold the views'.
+TEST(LandscapeRender, TiledMapsHoldEveryCellOnce) {
+  struct Case {
+    uint32_t cx, cy, index;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {3, 0, 3},
+      {4, 0, 64},
+      {0, 1, 4},
+      {3, 15, 63},
+      {0, 16, 1 << 14},
+      {1023, 0, 0x3FC3},
+      {5, 17, 0x4045},
+      {1023, 15, 0x3FFF},
+      {0, 1023, 0xFC03C},
+      {1023, 1023, 0xFFFFF},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(landTileIndex(c.cx, c.cy), c.index) << "cell " << c.cx << ", " << c.cy;
+
+  const Maps maps(Ground::kRandom);
+  const LandDrawing drawing(maps.view());
+  std::vector<bool> seen(kLandMapBytes);
+  for (uint32_t cy = 0; cy < 1024; ++cy)
+    for (uint32_t cx = 0; cx < 1024; ++cx) {
+      const uint32_t at = landTileIndex(cx, cy), cell = cy * 1024 + cx;
+      ASSERT_LT(at, kLandMapBytes);
+      ASSERT_FALSE(seen[at]) << "cell " << cx << ", " << cy;
+      seen[at] = true;
+      ASSERT_EQ(drawing.heights[at], maps.heights[cell]) << "cell " << cx << ", " << cy;
+      ASSERT_EQ(drawing.colours[at], maps.colours[cell]) << "cell " << cx << ", " << cy;
+    }
+}
+
 // How the frame was drawn before the packed maps: every column through
 // renderColumn, every byte that is not sky through write8.
 void drawColumnByColumn(pc::Machine& m, const Maps& maps, const LandCamera& cam, uint32_t page) {

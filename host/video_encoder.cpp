@@ -281,14 +281,23 @@ bool VideoEncoder::startLanes(int count, std::string& error) {
 void VideoEncoder::feedLane(Lane& lane, const CapturedFrame& frame) {
   if (failed_) return;
   if (!lane.lastPicture || frame.picture != lane.lastPicture) {
-    thread_local ArgbPicture picture, scaled;
-    thread_local PictureScaler scaler;
-    framePicture(frame.info(), picture);
-    scaler.scale(picture, width_, height_, ScaleMode::Sharp, scaled);
-    pictureToYuv420(scaled, lane.lastYuv);
+    makeYuv(frame, lane.lastYuv);
     lane.lastPicture = frame.picture;
   }
-  if (!writeAll(lane.encoder.stdinFd, lane.lastYuv.data(), lane.lastYuv.size()))
+  pipeYuv(lane.encoder.stdinFd, lane.lastYuv);
+}
+
+void VideoEncoder::makeYuv(const CapturedFrame& frame, std::vector<uint8_t>& yuv) const {
+  // Each scaling thread keeps its own tables and buffers.
+  thread_local ArgbPicture picture, scaled;
+  thread_local PictureScaler scaler;
+  framePicture(frame.info(), picture);
+  scaler.scale(picture, width_, height_, ScaleMode::Sharp, scaled);
+  pictureToYuv420(scaled, yuv);
+}
+
+void VideoEncoder::pipeYuv(int fd, const std::vector<uint8_t>& yuv) {
+  if (!writeAll(fd, yuv.data(), yuv.size()))
     fail(file_ + ": the encoder stopped taking frames: " + std::strerror(errno));
 }
 
@@ -331,15 +340,8 @@ void VideoEncoder::frame(const pc::FrameInfo& info) {
 }
 
 void VideoEncoder::prepare(const CapturedFrame& frame, Prepared& out) const {
-  // Each scaling thread keeps its own tables and buffers.
-  thread_local ArgbPicture picture, scaled;
-  thread_local PictureScaler scaler;
   std::vector<uint8_t> yuv;
-  if (!failed_) {
-    framePicture(frame.info(), picture);
-    scaler.scale(picture, width_, height_, ScaleMode::Sharp, scaled);
-    pictureToYuv420(scaled, yuv);
-  }
+  if (!failed_) makeYuv(frame, yuv);
   std::lock_guard<std::mutex> lock(out.mutex);
   out.yuv = std::move(yuv);
   out.ready = true;
@@ -350,8 +352,7 @@ void VideoEncoder::pipeFrame(Prepared& prepared) {
   std::unique_lock<std::mutex> lock(prepared.mutex);
   prepared.made.wait(lock, [&] { return prepared.ready; });
   if (failed_ || prepared.yuv.empty()) return;
-  if (!writeAll(encoder_.stdinFd, prepared.yuv.data(), prepared.yuv.size()))
-    fail(file_ + ": the encoder stopped taking frames: " + std::strerror(errno));
+  pipeYuv(encoder_.stdinFd, prepared.yuv);
 }
 
 bool VideoEncoder::finish(const std::string& audioWav, bool haveAudio, pc::Time audioStart,

@@ -70,12 +70,12 @@ class VideoEncoder : public pc::FrameSink {
   static std::vector<std::string> laneArgs(const std::string& ffmpeg, const std::string& partFile,
                                            int width, int height, const std::string& preset,
                                            int chunkFrames);
-  // `rawH264`: the pictures are a raw H.264 stream (the encoders' joined
-  // chunks), timed at the display's rate; else a Matroska file.
   // The number of H.264 encoders from LUMENF_VIDEO_ENCODERS (1 to 16;
   // unset or empty: 0, one for every core but the machine's); anything
   // else is refused with a message.
   static bool encodersFromEnvironment(int& encoders, std::string& error);
+  // `rawH264`: the pictures are a raw H.264 stream (the encoders' joined
+  // chunks), timed at the display's rate; else a Matroska file.
   static std::vector<std::string> muxArgs(const std::string& ffmpeg, const std::string& file,
                                           const std::string& partFile, const std::string& audioWav,
                                           double audioOffsetSeconds, bool rawH264 = false);
@@ -108,6 +108,10 @@ class VideoEncoder : public pc::FrameSink {
   bool writeAll(int fd, const uint8_t* data, size_t size);
   // Scaling thread: the frame scaled and converted.
   void prepare(const CapturedFrame& frame, Prepared& out) const;
+  // The frame as the encoder takes it (scaled, YUV 4:2:0), into `yuv`.
+  void makeYuv(const CapturedFrame& frame, std::vector<uint8_t>& yuv) const;
+  // Writes a frame's YUV to an encoder's pipe; a failure is the run's.
+  void pipeYuv(int fd, const std::vector<uint8_t>& yuv);
   // Writer: the prepared frame, once made, written to the encoder.
   void pipeFrame(Prepared& prepared);
   // Ends the worker after the frames it has.

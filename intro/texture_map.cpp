@@ -4,6 +4,7 @@
 #include <immintrin.h>
 #endif
 
+#include "pc/host_vectors.h"
 #include "runtime/vga_services.h"
 
 namespace intro {
@@ -80,10 +81,6 @@ __attribute__((target("avx2"))) void mapRowAvx2(const TextureMapping& map, const
   }
 }
 
-bool hostHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 using RowMapper = void (*)(const TextureMapping&, const uint8_t*, int, uint8_t (&)[4][80]);
@@ -91,7 +88,7 @@ using RowMapper = void (*)(const TextureMapping&, const uint8_t*, int, uint8_t (
 template <TextureLayout kLayout>
 RowMapper rowMapper() {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (hostHasAvx2()) return mapRowAvx2<kLayout>;
+  if (pc::hostVectorLevel() >= pc::VectorLevel::Avx2) return mapRowAvx2<kLayout>;
 #endif
   return mapRowOf<kLayout>;
 }

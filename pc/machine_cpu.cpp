@@ -63,34 +63,7 @@ uint8_t Machine::inb(uint16_t port) {
   return v;
 }
 
-void Machine::outb(uint16_t port, uint8_t value) {
-  Impl& m = *impl_;
-  m.pollPoint(*this);
-  switch (m.portUnits[port]) {
-    case PortUnit::Vga:
-      m.vga->writePort(port, value);
-      break;
-    case PortUnit::Pit:
-      m.pit->writePort(port, value);
-      break;
-    case PortUnit::Pic:
-      m.pic->writePort(port, value);
-      break;
-    case PortUnit::Keyboard:
-      m.keyboard->writePort(port, value);
-      break;
-    case PortUnit::Cmos:
-      m.cmos->writePort(port, value);
-      break;
-    default: {
-      const PortRange& r = m.portRanges[m.portMap[port]];
-      if (r.write) r.write(port, value);
-      break;
-    }
-  }
-  // An unmasked or acknowledged request is taken right after the OUT.
-  if (!m.advancing) m.deliverInterruptsIfAny(*this);
-}
+void Machine::outb(uint16_t port, uint8_t value) { impl_->out(*this, port, value); }
 
 // -------------------------------------------------------- interrupt flag --
 void Machine::cli() {

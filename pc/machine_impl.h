@@ -236,6 +236,36 @@ struct alignas(64) Machine::Impl {
   // A device is about to be added or removed: during the walk of
   // advanceDevices, keep the list being walked.
   void keepVisitedDevices();
+  // Machine::outb, inline for writePlaneRows too: the poll point, then the
+  // unit that owns the port or a program's handler (looked up after the
+  // poll point, where a handler may have mapped it anew), then an unmasked
+  // or acknowledged request is taken right after the OUT.
+  [[gnu::always_inline]] void out(Machine& self, uint16_t port, uint8_t value) {
+    pollPoint(self);
+    switch (portUnits[port]) {
+      case PortUnit::Vga:
+        vga->writePort(port, value);
+        break;
+      case PortUnit::Pit:
+        pit->writePort(port, value);
+        break;
+      case PortUnit::Pic:
+        pic->writePort(port, value);
+        break;
+      case PortUnit::Keyboard:
+        keyboard->writePort(port, value);
+        break;
+      case PortUnit::Cmos:
+        cmos->writePort(port, value);
+        break;
+      default: {
+        const PortRange& r = portRanges[portMap[port]];
+        if (r.write) r.write(port, value);
+        break;
+      }
+    }
+    if (!advancing) deliverInterruptsIfAny(self);
+  }
   void deliverInterruptsIfAny(Machine& self) {
     if (interruptFlag && pic->requestReady()) deliverInterrupts(self);
   }

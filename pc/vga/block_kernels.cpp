@@ -203,20 +203,6 @@ __attribute__((target("avx512f,avx512bw"))) uint32_t maskedFillAvx512(uint32_t* 
 
 }  // namespace
 
-VectorLevel hostVectorLevel() {
-#if defined(__x86_64__) && defined(__GNUC__)
-  static const VectorLevel level =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? VectorLevel::Avx512
-      : __builtin_cpu_supports("avx2")                                        ? VectorLevel::Avx2
-                                                                              : VectorLevel::Sse2;
-  return level;
-#elif defined(__SSE2__)
-  return VectorLevel::Sse2;
-#else
-  return VectorLevel::None;
-#endif
-}
-
 uint32_t maskedCells(VectorLevel level, uint32_t* cells, const uint8_t* source, uint32_t n,
                      uint32_t mask, uint32_t& diff) {
   switch (level) {

@@ -8,12 +8,9 @@
 
 #include <cstdint>
 
+#include "pc/host_vectors.h"
+
 namespace pc::vgahw {
-
-enum class VectorLevel : uint8_t { None, Sse2, Avx2, Avx512 };
-
-// The best level this host runs (the same for the whole process).
-VectorLevel hostVectorLevel();
 
 // Unchained stores of source byte i into cell i, in the planes whose bytes
 // are FFh in `mask` (the others kept), for a multiple of 16 cells up to n.

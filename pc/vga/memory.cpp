@@ -14,9 +14,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 

@@ -638,6 +638,12 @@ class FlagRecorder : public FrameSink {
   std::vector<uint8_t> pixels, dac;
 };
 
+// Lets the machine idle until `rec` has one more frame.
+void nextFrame(Machine& machine, const FlagRecorder& rec) {
+  const size_t n = rec.repeat.size();
+  while (rec.repeat.size() == n) machine.idle();
+}
+
 // Writes of what is already there change no picture: the frames keep
 // repeating. A DAC change alone keeps the pixels (and says so) but not the
 // frame.
@@ -646,10 +652,7 @@ TEST_F(VgaScanout, WritesThatChangeNothingKeepRepeatingAndTheDacAloneKeepsThePix
   machine_.setFrameSink(&rec);
   vga_.setMode(0x13);
   vga_.fillMemBlock(0, 7, 64000);
-  auto nextFrame = [&] {
-    const size_t n = rec.repeat.size();
-    while (rec.repeat.size() == n) machine_.idle();
-  };
+  auto nextFrame = [&] { pc::nextFrame(machine_, rec); };
   nextFrame();
   nextFrame();
   nextFrame();
@@ -712,10 +715,7 @@ TEST_F(VgaScanout, EveryPictureRegisterWrittenAnewEndsTheRepeats) {
   machine_.setFrameSink(&rec);
   vga_.setMode(0x13);
   vga_.fillMemBlock(0, 7, 64000);
-  auto nextFrame = [&] {
-    const size_t n = rec.repeat.size();
-    while (rec.repeat.size() == n) machine_.idle();
-  };
+  auto nextFrame = [&] { pc::nextFrame(machine_, rec); };
   auto pas = [&](bool on) {
     vga_.readPort(0x3DA);
     vga_.writePort(0x3C0, on ? 0x20 : 0x00);
